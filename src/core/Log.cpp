@@ -1,0 +1,143 @@
+#include "core/Log.h"
+
+#include "core/Clock.h"
+#include "core/File.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+CLog* g_Log = nullptr;
+
+int LogV(const wchar_t* prefix, const wchar_t* format, va_list args)
+{
+    if (!format)
+        return 0;
+    wchar_t buffer[CLog::kBufferSize];
+    size_t p = std::wcslen(prefix);
+    std::wmemcpy(buffer, prefix, p);
+    int n = std::vswprintf(buffer + p, CLog::kBufferSize - p, format, args);
+    if (n <= 0)
+        return 0; // failed, too long or empty: nothing at all is logged
+    GetLog().WriteLine(buffer);
+    return n;
+}
+
+} // namespace
+
+CLog::CLog() = default;
+
+CLog::~CLog() { Close(); }
+
+void CLog::Open(const wchar_t* name)
+{
+    Close();
+    auto* file = new CTextFile(kTextUtf8);
+    if (!file->OpenAppend(name)) {
+        delete file;
+        return;
+    }
+    file->SetAutoFlush(true);
+    m_File = file;
+    WriteLine(std::wstring(100, L'-').c_str());
+    WriteBanner(L"opened");
+}
+
+void CLog::WriteBanner(const wchar_t* what)
+{
+    CWideString line;
+    line.Format(L"Log %ls on %ls", what, WallClockText().CStr());
+    WriteLine(line.CStr());
+}
+
+void CLog::Close()
+{
+    if (!m_File)
+        return;
+    WriteBanner(L"closed");
+    WriteLine(std::wstring(100, L'-').c_str());
+    m_File->Close();
+    delete m_File;
+    m_File = nullptr;
+}
+
+void CLog::WriteLine(const wchar_t* text)
+{
+    if (!text)
+        return;
+    CWideString line(text);
+    if (line.LastChar() != L'\n')
+        line.AppendChar(L'\n');
+    if (m_File)
+        m_File->WriteText(line.CStr(), line.Length());
+    std::string bytes = line.ToUtf8();
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    if (m_Console) {
+        m_Console->Print(line.CStr());
+    } else {
+        m_Pending.Append(line);
+        if (m_Pending.Length() > kMaxPending) {
+            // Drop the oldest lines, cutting at a line boundary.
+            const wchar_t* s = m_Pending.CStr();
+            int cut = m_Pending.Length() - kMaxPending / 2;
+            while (cut < m_Pending.Length() && s[cut - 1] != L'\n')
+                ++cut;
+            m_Pending.Assign(CWideString(s + cut));
+        }
+    }
+}
+
+void CLog::AttachConsole(const CSmartPtr<ILogListener>& console)
+{
+    m_Console = console;
+    if (m_Console && !m_Pending.IsEmpty()) {
+        CWideString pending(m_Pending);
+        m_Pending.Clear();
+        m_Console->Print(pending.CStr());
+    }
+}
+
+CLog& GetLog()
+{
+    if (!g_Log) {
+        g_Log = new CLog();
+        g_Log->Open(L"Tarvo.log");
+    }
+    return *g_Log;
+}
+
+void DestroyLog()
+{
+    delete g_Log;
+    g_Log = nullptr;
+}
+
+int LogError(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = LogV(L"ERR: ", format, args);
+    va_end(args);
+    return n;
+}
+
+int LogWarning(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = LogV(L"WARNING: ", format, args);
+    va_end(args);
+    return n;
+}
+
+int LogPrint(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = LogV(L"", format, args);
+    va_end(args);
+    return n;
+}
