@@ -1,0 +1,30 @@
+#pragma once
+#include "core/WideString.h"
+
+// The state of the program's two loops, reachable from the game's commands and the settings'
+// callbacks: the outer loop runs while the app is running; the frame loop ends early when its
+// exit flag is set (to re-create the window, or on exit).
+bool IsAppRunning();
+void SetAppRunning(bool running);
+bool IsFrameLoopExitRequested();
+void RequestFrameLoopExit();
+void ClearFrameLoopExit();
+// Logs "App exiting -- bye!", clears the running flag and ends the frame loop.
+void RequestAppExit();
+
+// The system cursor. The window (when one exists) is told through the host.
+class ICursorHost {
+public:
+    virtual ~ICursorHost() = default;
+    virtual void SetCursorVisible(bool visible) = 0;
+};
+void SetCursorHost(ICursorHost* host);
+void ShowSystemCursor();
+void HideSystemCursor();
+bool IsSystemCursorShown();
+
+// Opens a web address in the desktop's browser with "xdg-open", started directly with an
+// argument vector (no shell, so nothing in the address is ever run) and not waited for.
+// Logs "Couldn't launch URL %ls" and answers false when it cannot start. An empty address does
+// nothing.
+bool LaunchURL(const wchar_t* url);
