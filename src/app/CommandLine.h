@@ -1,0 +1,28 @@
+#pragma once
+#include "core/Tokenizer.h"
+
+// The process arguments joined into one line and split like command text.
+class CommandLine {
+public:
+    // Builds the line from argv and the home directory from the environment's HOME.
+    void Parse(int argc, char** argv);
+
+    const CTokenizer& GetTokens() const { return m_Tokens; }
+    // The line after the first token (for the start-up log line).
+    const CWideString& GetRest() const { return m_Tokens.GetRest(); }
+    // The index of a token 1..n-1 equal to the option, ignoring case; -1 when absent.
+    int FindOption(const wchar_t* name) const { return m_Tokens.FindToken(name, true); }
+    bool HasOption(const wchar_t* name) const { return FindOption(name) >= 0; }
+
+    // ".Tarvo" under HOME (or under the current directory when HOME is unset or empty),
+    // ending in "/".
+    const CWideString& GetHomeDirectory() const { return m_HomeDirectory; }
+    const CWideString& GetInstallDirectory() const { return m_InstallDirectory; }
+
+private:
+    CTokenizer m_Tokens;
+    CWideString m_HomeDirectory;
+    CWideString m_InstallDirectory{L"./"};
+};
+
+CommandLine& GetCommandLine();

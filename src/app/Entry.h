@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "core/WideString.h"
+
+// What the program's entry needs of the game: set-up before any window, set-up for each new
+// window, one frame's drawing and update, and the teardown (final at exit, not final when only
+// the window is being re-created).
+class IAppGame {
+public:
+    virtual ~IAppGame() = default;
+    virtual void PreInitialize() = 0;
+    virtual bool Initialize(bool sound, bool splash) = 0;
+    virtual void DrawFrame() = 0;
+    virtual void Update(float frameMilliseconds) = 0;
+    virtual void Teardown(bool final) = 0;
+};
+
+// What it needs of the window.
+class IAppWindow {
+public:
+    virtual ~IAppWindow() = default;
+    virtual bool Create(const CWideString& title, bool fullscreen, int argc, char** argv) = 0;
+    virtual void PumpEvents() = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual void SwapBuffers() = 0;
+    virtual void Destroy() = 0;
+};
+
+using AppWindowFactory = std::function<std::unique_ptr<IAppWindow>()>;
+
+// The options read from the command line.
+struct AppOptions {
+    bool m_Sound = true;
+    bool m_Splash = true;
+};
+
+// Start-up steps before the loops: directories, the command line and machine log lines, the
+// game's pre-initialisation, the options and the window mode.
+AppOptions StartApp(int argc, char** argv, IAppGame& game);
+// The outer loop (one window at a time) with the frame loop inside. Returns the process's exit
+// status: 0, or 1 when a window could not be created.
+int RunAppLoops(int argc, char** argv, IAppGame& game, const AppWindowFactory& makeWindow, const AppOptions& options);
+// Both, then the log is closed.
+int RunApp(int argc, char** argv, IAppGame& game, const AppWindowFactory& makeWindow);
+
+// The machine description for the log: "sysname release (version)" and the processor model.
+CWideString DescribeOS();
+CWideString DescribeArch(const char* cpuinfoPath = "/proc/cpuinfo");

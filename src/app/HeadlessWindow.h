@@ -1,0 +1,13 @@
+#pragma once
+#include "app/Entry.h"
+
+// A window with no display behind it: the game's frames run, nothing is shown. SIGINT and
+// SIGTERM act as the window's close request. Used where no X display is wanted.
+class CHeadlessWindow : public IAppWindow {
+public:
+    bool Create(const CWideString& title, bool fullscreen, int argc, char** argv) override;
+    void PumpEvents() override;
+    void SetCursorVisible(bool) override {}
+    void SwapBuffers() override {}
+    void Destroy() override {}
+};
