@@ -1,0 +1,224 @@
+#include "console/Command.h"
+
+#include "core/File.h"
+#include "core/Log.h"
+#include "core/Tokenizer.h"
+
+#include <cwchar>
+#include <strings.h>
+
+namespace {
+
+// exec <file> <scope>: appends a configuration file to the buffer, behind what is queued.
+class CExecCommand : public CCommand {
+public:
+    explicit CExecCommand(CCommandController* controller) : m_Controller(controller) {}
+    void Execute(CTokenizer& tokens) override
+    {
+        if (tokens.GetCount() != 3) {
+            PrintUsage();
+            return;
+        }
+        const CWideString& name = tokens.GetToken(1);
+        // The scope word is accepted for old files; the look-up order is always the same.
+        int hint = tokens.GetToken(2).Compare(L"user", false) == 0 ? 1 : 0;
+        CTextFile file;
+        if (!file.OpenRead(name.CStr(), hint)) {
+            LogPrint(L"exec: couldn't find %ls", name.CStr());
+            return;
+        }
+        if (!m_Controller->CountExec()) {
+            LogError(L"exec %ls refused: more than %i files executed at once (a file that runs itself, or files that "
+                     L"run each other?)",
+                     name.CStr(), CCommandController::kMaxExecsPerRun);
+            return;
+        }
+        const CWideString& text = file.GetText();
+        if (text.IsEmpty())
+            return;
+        // The file's last line may lack its newline; it must not run into what is queued next.
+        if (text.LastChar() == L'\n') {
+            m_Controller->AddText(text.CStr(), text.Length());
+        } else {
+            CWideString whole(text);
+            whole.AppendChar(L'\n');
+            m_Controller->AddText(whole.CStr(), whole.Length());
+        }
+    }
+
+private:
+    CCommandController* m_Controller;
+};
+
+// toggle <setting> ...: flips each setting between 0 and 1.
+class CToggleCommand : public CCommand {
+public:
+    void Execute(CTokenizer& tokens) override
+    {
+        if (tokens.GetCount() < 2) {
+            PrintUsage();
+            return;
+        }
+        CConsoleVarList& list = GetConsoleVarList();
+        for (int i = 1; i < tokens.GetCount(); ++i) {
+            CConsoleVar* v = list.FindVar(tokens.GetToken(i).CStr());
+            if (!v || (list.IsLocked() && (v->GetFlags() & kConsoleVarReadOnly)))
+                continue;
+            v->Toggle(true);
+        }
+    }
+};
+
+// wait: the rest of the buffer runs at the next frame.
+class CWaitCommand : public CCommand {
+public:
+    explicit CWaitCommand(CCommandController* controller) : m_Controller(controller) {}
+    void Execute(CTokenizer&) override { m_Controller->SetWait(); }
+
+private:
+    CCommandController* m_Controller;
+};
+
+} // namespace
+
+// ---- CCommand ----
+
+void CCommand::PrintUsage() const
+{
+    // The usage is plain text, never a format: a "%" in it must not read arguments.
+    if (m_Usage)
+        LogPrint(L"%ls", m_Usage);
+}
+
+// ---- CConsoleCommand ----
+
+CConsoleCommand::CConsoleCommand(const wchar_t* name, const CSmartPtr<CCommand>& command, const wchar_t* usage,
+                                 uint32_t flags)
+    : CConsoleObject(name, usage, flags), m_Command(command), m_NameText(name)
+{
+    m_Name = m_NameText.CStr();
+}
+
+// ---- CCommandController ----
+
+CCommandController::CCommandController()
+{
+    RegisterCommand(L"exec", CSmartPtr<CCommand>(new CExecCommand(this)));
+    RegisterCommand(L"toggle", CSmartPtr<CCommand>(new CToggleCommand));
+    RegisterCommand(L"wait", CSmartPtr<CCommand>(new CWaitCommand(this)));
+}
+
+CCommandController::~CCommandController()
+{
+    while (m_Head) {
+        CConsoleCommand* next = m_Head->m_Next;
+        delete m_Head;
+        m_Head = next;
+    }
+}
+
+bool CCommandController::RegisterCommand(const wchar_t* name, const CSmartPtr<CCommand>& command,
+                                         const wchar_t* usage, uint32_t flags)
+{
+    if (!name || !name[0])
+        return false;
+    if (GetConsoleVarList().FindVar(name) || FindCommand(name))
+        return false;
+    auto* entry = new CConsoleCommand(name, command, usage, flags);
+    entry->m_Next = m_Head;
+    m_Head = entry;
+    return true;
+}
+
+CConsoleCommand* CCommandController::FindCommand(const wchar_t* name) const
+{
+    if (!name)
+        return nullptr;
+    for (CConsoleCommand* c = m_Head; c; c = c->m_Next)
+        if (wcscasecmp(c->GetName(), name) == 0)
+            return c;
+    return nullptr;
+}
+
+bool CCommandController::AddText(const wchar_t* text, int length)
+{
+    if (!text)
+        return true;
+    if (length < 0)
+        length = static_cast<int>(std::wcslen(text));
+    if (length == 0)
+        return true;
+    if (length > kCommandBufferSize - m_TextLength) {
+        LogError(L"Command buffer overflow; %i chars discarded.", length);
+        return false;
+    }
+    std::wmemcpy(m_Text + m_TextLength, text, length);
+    m_TextLength += length;
+    return true;
+}
+
+bool CCommandController::CountExec()
+{
+    if (m_RunDepth == 0)
+        return true;
+    return ++m_ExecsThisRun <= kMaxExecsPerRun;
+}
+
+void CCommandController::ExecuteBuffer()
+{
+    // A command may drop the game's handle to this controller (shutdown); keep it alive until
+    // the run is over. A controller nobody holds is left alone.
+    CSmartPtr<CCommandController> self(GetRefCount() > 0 ? this : nullptr);
+    if (m_RunDepth == 0)
+        m_ExecsThisRun = 0;
+    ++m_RunDepth;
+    while (m_TextLength >= 1) {
+        bool inQuotes = false;
+        int end = 0;
+        for (; end < m_TextLength; ++end) {
+            wchar_t c = m_Text[end];
+            if (c == L'"')
+                inQuotes = !inQuotes;
+            else if (c == L'\n' || (c == L';' && !inQuotes))
+                break;
+        }
+        CWideString line(m_Text, end);
+        int consumed = end < m_TextLength ? end + 1 : end;
+        m_TextLength -= consumed;
+        if (m_TextLength > 0)
+            std::wmemmove(m_Text, m_Text + consumed, m_TextLength);
+
+        ExecuteLine(line.CStr());
+
+        if (m_Wait) {
+            m_Wait = false;
+            break;
+        }
+    }
+    --m_RunDepth;
+}
+
+void CCommandController::ExecuteLine(const wchar_t* line)
+{
+    CTokenizer tokens;
+    tokens.Tokenize(line);
+    if (tokens.GetCount() == 0)
+        return;
+    CConsoleCommand* entry = FindCommand(tokens.GetToken(0).CStr());
+    if (entry) {
+        if (entry->m_Command) {
+            // Held for the call, so that the command outlives anything it does to the registry.
+            CSmartPtr<CCommand> command(entry->m_Command);
+            command->m_Usage = entry->GetUsage();
+            command->Execute(tokens);
+        }
+        return;
+    }
+    GetConsoleVarList().ExecuteVarLine(tokens);
+}
+
+CSmartPtr<CCommandController>& GetCommandController()
+{
+    static CSmartPtr<CCommandController> s_Controller;
+    return s_Controller;
+}
