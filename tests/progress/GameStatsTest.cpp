@@ -47,6 +47,14 @@ protected:
     CScopedLogCapture m_Log;
 };
 
+std::string TodaysDateText()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return MakeBackupDateText(local).ToUtf8();
+}
+
 void ExpectStartZonesOpen(CGameStats& s)
 {
     for (int z : {0, 1}) {
@@ -101,9 +109,12 @@ TEST_F(GameStatsTest, RoundTripKeepsEveryFieldAndBacksUpTheOldFile)
 {
     Bytes rich = RichFile();
     WriteStats(rich);
+    const std::string date = TodaysDateText();
 
     CGameStats s;
     s.LoadStats(false);
+    if (TodaysDateText() != date)
+        GTEST_SKIP() << "the day changed during the test";
     EXPECT_EQ(m_Log.Text().find(L"WARNING"), std::wstring::npos) << std::string(m_Log.Text().begin(), m_Log.Text().end());
     // The rich state already had zones 0 and 1 open: loading changes nothing, saving is exact.
     EXPECT_EQ(s.WriteStatsBytes(), rich);
@@ -113,10 +124,6 @@ TEST_F(GameStatsTest, RoundTripKeepsEveryFieldAndBacksUpTheOldFile)
     ASSERT_TRUE(s.SaveStats());
     EXPECT_EQ(ReadStats(), rich);
 
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::string date = MakeBackupDateText(local).ToUtf8();
     std::string first = "Stats/Backup/Tarvo_" + date + "0000.sta";
     ASSERT_TRUE(PathExists(m_Home.UserDir() + first)) << first;
     EXPECT_EQ(ReadFileBytes(m_Home.UserDir() + first), ToString(rich));
@@ -154,10 +161,8 @@ TEST(GameStatsBackupName, DateTextFollowsTheCtimeLayout)
 TEST_F(GameStatsTest, BackupFailuresAreLoggedAndLoadingGoesOn)
 {
     WriteStats(RichFile());
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::string base = m_Home.UserDir() + "Stats/Backup/Tarvo_" + MakeBackupDateText(local).ToUtf8();
+    const std::string today = TodaysDateText();
+    std::string base = m_Home.UserDir() + "Stats/Backup/Tarvo_" + today;
 
     // Every name of the day taken: the name stays empty.
     for (int i = 0; i < 10000; ++i) {
@@ -169,6 +174,8 @@ TEST_F(GameStatsTest, BackupFailuresAreLoggedAndLoadingGoesOn)
     }
     CGameStats s;
     s.LoadStats(false);
+    if (TodaysDateText() != today)
+        GTEST_SKIP() << "the day changed while the names were taken";
     EXPECT_TRUE(m_Log.Contains(L"Couldn't back up stats to \n")) << "empty path";
     EXPECT_EQ(s.WriteStatsBytes(), RichFile());
 
