@@ -214,7 +214,8 @@ void CCommandController::ExecuteLine(const wchar_t* line)
         }
         return;
     }
-    GetConsoleVarList().ExecuteVarLine(tokens);
+    if (!GetConsoleVarList().ExecuteVarLine(tokens))
+        LogPrint(L"Unknown command \"%ls\"", tokens.GetToken(0).CStr());
 }
 
 CSmartPtr<CCommandController>& GetCommandController()

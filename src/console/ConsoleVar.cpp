@@ -119,6 +119,12 @@ void CConsoleVar::SetInt(int value, bool notify)
     Store(text, notify);
 }
 
+bool CConsoleVar::IsOutOfRange(const wchar_t* text) const
+{
+    float value = ParseFloat(text ? text : L"");
+    return Clamp(value);
+}
+
 void CConsoleVar::Toggle(bool notify) { SetInt(m_Int == 0 ? 1 : 0, notify); }
 
 void CConsoleVar::Store(const CWideString& text, bool notify)
@@ -197,8 +203,12 @@ bool CConsoleVarList::ExecuteVarLine(const CTokenizer& tokens)
     if (m_Locked && (v->GetFlags() & kConsoleVarReadOnly))
         return true;
     const CWideString& value = tokens.GetToken(1);
-    if (value.Compare(v->GetString(), true) != 0)
+    if (value.Compare(v->GetString(), true) != 0) {
+        bool outOfRange = v->IsOutOfRange(value.CStr());
         v->SetString(value.CStr(), true);
+        if (outOfRange)
+            LogWarning(L"%ls: \"%ls\" is out of range, set to %ls", v->GetName(), value.CStr(), v->GetString().CStr());
+    }
     return true;
 }
 

@@ -61,6 +61,8 @@ public:
     void SetFloat(float value, bool notify = true);
     void SetInt(int value, bool notify = true);
     void Toggle(bool notify = true);
+    // True when setting this text would bring the value into the bounds.
+    bool IsOutOfRange(const wchar_t* text) const;
 
     // Returns the previous callback. A new callback is applied at once with the current value as
     // the previous one, so that it can act on the value the setting already has.

@@ -75,11 +75,12 @@ TEST_F(CommandBuffer, OverflowRefusesTheWholeText)
     EXPECT_EQ(Ran().back(), L"rec|a");
 }
 
-TEST_F(CommandBuffer, UnknownWordsAreIgnoredSilentlyAndNamesMatchAnyCase)
+TEST_F(CommandBuffer, UnknownWordsAreReportedAndNamesMatchAnyCase)
 {
     CScopedLogCapture log;
-    Run(L"noSuchThing 1 2\nMAXFRAMERATE 60\n");
-    EXPECT_TRUE(log.Text().empty());
+    Run(L"noSuchThing 1 2\nMAXFRAMERATE 60\nrec after\n");
+    EXPECT_EQ(log.Text(), L"Unknown command \"noSuchThing\"\n");
+    EXPECT_EQ(Ran(), Lines({L"rec|after"}));
     EXPECT_EQ(g_MaxFramerateVar.GetInt(), 60);
     EXPECT_NE(Controller().FindCommand(L"EXEC"), nullptr);
     EXPECT_EQ(Controller().FindCommand(L"execute"), nullptr);

@@ -179,9 +179,13 @@ TEST(ConsoleVar, VarLinesShowSetAndRespectTheLock)
     EXPECT_EQ(ro.GetInt(), 0) << "ignored once locked";
     ro.SetInt(1);
     EXPECT_EQ(ro.GetInt(), 1) << "code may still set it";
-    CConsoleVar rw(L"testWritable", L"1");
+    CConsoleVar rw(L"testWritable", L"1", 0, nullptr, true, 0, true, 10);
+    log.Clear();
     EXPECT_TRUE(RunVarLine(L"testWritable 7"));
     EXPECT_EQ(rw.GetInt(), 7);
+    EXPECT_TRUE(log.Text().empty());
+    EXPECT_TRUE(RunVarLine(L"testWritable 70"));
+    EXPECT_EQ(log.Text(), L"WARNING: testWritable: \"70\" is out of range, set to 10.000000\n");
     GetConsoleVarList().Unlock();
 }
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <set>
 #include <string>
@@ -136,6 +136,7 @@ TEST_F(Startup, RunsTheShippedFilesAndWritesConfigByteForByte)
     std::string log = LogText();
     EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
     EXPECT_EQ(log.find("WARNING: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unknown command"), std::string::npos) << log;
     EXPECT_NE(log.find("Localization: using language \"en\"\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Localization: loaded Tarvo-en.loc\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Writing config to Config.cfg\n"), std::string::npos) << log;
@@ -291,23 +292,57 @@ TEST(ShippedFiles, CommentsHoldNoStraySemicolonsAndTheStartUpFilesLeaveRoom)
     EXPECT_LT(bindings.Length() + defaults.Length(), CCommandController::kCommandBufferSize / 2);
 }
 
+// The literal keys of every Localize(L"...") call in a source text.
+std::vector<std::string> LocalizeKeys(const std::string& text)
+{
+    std::vector<std::string> keys;
+    const std::string word = "Localize";
+    auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        if (at > 0 && ident(text[at - 1]))
+            continue;
+        size_t p = at + word.size();
+        auto skipSpace = [&] {
+            while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p])))
+                ++p;
+        };
+        skipSpace();
+        if (p >= text.size() || text[p] != '(')
+            continue;
+        ++p;
+        skipSpace();
+        if (text.compare(p, 2, "L\"") != 0)
+            continue;
+        p += 2;
+        std::string key;
+        while (p < text.size() && text[p] != '"') {
+            if (text[p] == '\\' && p + 1 < text.size())
+                key += text[p++];
+            key += text[p++];
+        }
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST(ShippedFiles, LocalizeKeysAreFoundInSources)
+{
+    EXPECT_EQ(LocalizeKeys("a = Localize( L\"Menu_One\"); b = Localize(L\"Two\"); MyLocalize(L\"No\"); "
+                           "Localize(key); Localize\n(L\"Three\")"),
+              std::vector<std::string>({"Menu_One", "Two", "Three"}));
+}
+
 // Every literal key the code passes to Localize has an English text.
 TEST_F(Startup, EveryLocalizeKeyInTheSourcesHasAnEnglishText)
 {
     namespace fs = std::filesystem;
-    std::regex call(R"(\bLocalize\s*\(\s*L\"((?:[^\"\\]|\\.)*)\")");
-    std::smatch probe;
-    std::string sample = "x = Localize( L\"Menu_Sample\");";
-    ASSERT_TRUE(std::regex_search(sample, probe, call));
-    EXPECT_EQ(probe[1].str(), "Menu_Sample");
     std::vector<std::pair<std::string, std::string>> keys; // key, where
     for (const auto& entry : fs::recursive_directory_iterator(SourceDir() + "/src")) {
         std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
             continue;
-        std::string text = ReadFileBytes(entry.path().string());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
-            keys.emplace_back((*it)[1].str(), entry.path().filename().string());
+        for (const std::string& key : LocalizeKeys(ReadFileBytes(entry.path().string())))
+            keys.emplace_back(key, entry.path().filename().string());
     }
     Start();
     ASSERT_GT(GetLocalizedTextCount(), 0);
