@@ -42,7 +42,7 @@ void StartupLoadLocalization()
 
 void StartupLockSettings() { GetConsoleVarList().Lock(); }
 
-void RunConsoleStartup(RegisterCommandsFunction registerGameCommands)
+void RunConsoleStartup(const RegisterCommandsFunction& registerGameCommands)
 {
     StartupCreateConsole();
     if (registerGameCommands && GetCommandController())

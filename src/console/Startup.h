@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "core/WideString.h"
 
 class CCommandController;
@@ -23,8 +25,8 @@ void StartupRunConfigFiles();
 void StartupLoadLocalization();
 void StartupLockSettings();
 
-using RegisterCommandsFunction = void (*)(CCommandController& controller);
-void RunConsoleStartup(RegisterCommandsFunction registerGameCommands);
+using RegisterCommandsFunction = std::function<void(CCommandController& controller)>;
+void RunConsoleStartup(const RegisterCommandsFunction& registerGameCommands);
 
 // Writes the saved settings to "Config.cfg" in the user's directory, through a temporary file
 // that replaces the old one only when everything was written. False (and logged) on failure.
