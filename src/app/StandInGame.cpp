@@ -1,5 +1,7 @@
 #include "app/StandInGame.h"
 
+#include "console/Command.h"
+#include "console/Startup.h"
 #include "core/Log.h"
 #include "core/Version.h"
 
@@ -7,6 +9,7 @@ void CStandInGame::PreInitialize()
 {
     LogPrint(L"Preinitializing game: %ls version %d.%d.%d %d", L"MORV", kVersionMajor, kVersionMinor, kVersionPatch,
              GetBuildNumber());
+    RunConsoleStartup([](CCommandController&) {});
 }
 
 bool CStandInGame::Initialize(bool, bool)
@@ -17,8 +20,16 @@ bool CStandInGame::Initialize(bool, bool)
 
 void CStandInGame::Update(float frameMilliseconds)
 {
+    if (GetCommandController())
+        GetCommandController()->ExecuteBuffer();
     ++m_Frames;
     m_LastFrameMs = frameMilliseconds;
 }
 
-void CStandInGame::Teardown(bool) {}
+void CStandInGame::Teardown(bool final)
+{
+    if (!final)
+        return;
+    WriteConfig();
+    ShutdownConsole();
+}

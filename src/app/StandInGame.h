@@ -1,7 +1,8 @@
 #pragma once
 #include "app/Entry.h"
 
-// The game until its real flow arrives: it logs its start-up line and runs timed frames.
+// The game until its real flow arrives: it runs the console's start-up (configuration files,
+// language), the command buffer every frame, and saves the settings at exit.
 class CStandInGame : public IAppGame {
 public:
     void PreInitialize() override;
