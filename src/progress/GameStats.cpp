@@ -443,6 +443,10 @@ bool CGameStats::RecordLevelWin(int zone, int level, bool mastered)
     } else {
         ZoneStats& z = m_Zones[zone];
         z.m_Completed = 1;
+        // A zone played while still locked (a level change typed at the console) is open once
+        // completed: a completed, locked zone would be refused, and its records lost, at the
+        // next load.
+        z.m_Locked = 0;
         if (mastered) {
             z.m_Mastered = 1;
             result = true;

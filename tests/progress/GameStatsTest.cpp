@@ -601,6 +601,22 @@ TEST_F(GameStatsTest, RecordLevelWinFollowsTheUnlockRules)
     }
 }
 
+TEST_F(GameStatsTest, CompletingALockedZoneKeepsItsRecordsAcrossARestart)
+{
+    CGameStats s;
+    s.LoadStats(false);
+    ASSERT_EQ(s.m_Zones[12].m_Locked, 1);
+    for (int level = 1; level <= 3; ++level)
+        s.RecordLevelWin(12, level, level == 1);
+    EXPECT_EQ(s.m_Zones[12].m_Completed, 1);
+    EXPECT_EQ(s.m_Zones[12].m_Locked, 0);
+    CGameStats reloaded;
+    reloaded.LoadStats(false);
+    EXPECT_EQ(reloaded.m_Zones[12].m_Completed, 1);
+    EXPECT_EQ(reloaded.m_Zones[12].m_Levels.size(), 3u);
+    EXPECT_EQ(reloaded.m_Zones[12].m_Levels[2].wins, 1u);
+}
+
 TEST_F(GameStatsTest, FinalZonesAndNewlyUnlockedFlags)
 {
     CGameStats s;
