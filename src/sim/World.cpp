@@ -1,0 +1,648 @@
+#include "sim/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Log.h"
+#include "core/Math.h"
+#include "sim/BlobBrain.h"
+
+namespace {
+
+CSystemClock g_SystemClock;
+IWorldParticles g_NoParticles;
+IWorldStats g_NoStats;
+const IWorldSettings g_DefaultSettings;
+IWorldGame g_NoGame;
+
+} // namespace
+
+CDavodavuva& GetWorld()
+{
+    static std::unique_ptr<CDavodavuva> s_World(new CDavodavuva);
+    return *s_World;
+}
+
+CDavodavuva::CDavodavuva()
+    : m_Clock(&g_SystemClock), m_ParticleManager(&g_NoParticles), m_Stats(&g_NoStats),
+      m_Settings(&g_DefaultSettings), m_Game(&g_NoGame), m_TutorialScript(new IWorldScript)
+{
+}
+
+CDavodavuva::~CDavodavuva() = default;
+
+// ---- hooks ----
+
+void CDavodavuva::SetClock(IMillisecondClock* clock)
+{
+    m_Clock = clock ? clock : &g_SystemClock;
+}
+
+void CDavodavuva::SetParticles(IWorldParticles* particles)
+{
+    m_ParticleManager = particles ? particles : &g_NoParticles;
+}
+
+void CDavodavuva::SetStats(IWorldStats* stats)
+{
+    m_Stats = stats ? stats : &g_NoStats;
+}
+
+void CDavodavuva::SetSettings(const IWorldSettings* settings)
+{
+    m_Settings = settings ? settings : &g_DefaultSettings;
+}
+
+void CDavodavuva::SetGame(IWorldGame* game)
+{
+    m_Game = game ? game : &g_NoGame;
+}
+
+void CDavodavuva::SetTutorialScript(std::unique_ptr<IWorldScript> script)
+{
+    m_TutorialScript = script ? std::move(script) : std::make_unique<IWorldScript>();
+}
+
+void CDavodavuva::RaiseEvent(int event, float a, float b)
+{
+    if (m_EventCallback)
+        m_EventCallback(event, a, b);
+}
+
+// ---- walls ----
+
+bool CDavodavuva::AddGeometry(std::unique_ptr<ILevelGeom> geom)
+{
+    if (!geom)
+        return false;
+    if (m_GeometryCount >= kMaxGeometry) {
+        LogError(L"too many walls in the level (at most %d)", kMaxGeometry);
+        return false;
+    }
+    m_Geometry[m_GeometryCount++] = std::move(geom);
+    return true;
+}
+
+void CDavodavuva::ClearGeometry()
+{
+    for (auto& geom : m_Geometry)
+        geom.reset();
+    m_GeometryCount = 0;
+}
+
+void CDavodavuva::BuildArenaWalls(bool absorbingCircle)
+{
+    const float l = g_ArenaLeft, r = g_ArenaRight, t = g_ArenaTop, b = g_ArenaBottom;
+    switch (g_ArenaShape) {
+    case kArenaRectangle:
+        // Clockwise on screen, so every normal points into the rectangle.
+        AddGeometry(std::make_unique<LineSegment>(r, t, r, b));
+        AddGeometry(std::make_unique<LineSegment>(r, b, l, b));
+        AddGeometry(std::make_unique<LineSegment>(l, b, l, t));
+        AddGeometry(std::make_unique<LineSegment>(l, t, r, t));
+        break;
+    case kArenaCircle:
+        g_ArenaBottom = std::min(g_ArenaBottom, g_ArenaRight);
+        AddGeometry(std::make_unique<Circle>(0.0f, 0.0f, g_ArenaBottom, absorbingCircle));
+        break;
+    case kArenaOpen:
+        break;
+    default:
+        LogError(L"unknown level geometry!");
+        break;
+    }
+}
+
+// ---- blobs and the list ----
+
+CBlob* CDavodavuva::AddBlob()
+{
+    if (m_BlobCount >= kMaxBlobs)
+        return nullptr;
+    CBlob& blob = m_Blobs[m_BlobCount];
+    blob.Reset(m_BlobCount);
+    ++m_BlobCount;
+    return &blob;
+}
+
+void CDavodavuva::InsertSorted(CBlob& blob)
+{
+    CBlob* at = m_ListHead;
+    while (at && !(at->m_X > blob.m_X))
+        at = at->m_Next;
+    if (at) {
+        blob.m_Prev = at->m_Prev;
+        blob.m_Next = at;
+        if (at->m_Prev)
+            at->m_Prev->m_Next = &blob;
+        else
+            m_ListHead = &blob;
+        at->m_Prev = &blob;
+    } else {
+        blob.m_Prev = m_ListTail;
+        blob.m_Next = nullptr;
+        if (m_ListTail)
+            m_ListTail->m_Next = &blob;
+        else
+            m_ListHead = &blob;
+        m_ListTail = &blob;
+    }
+}
+
+void CDavodavuva::SortList()
+{
+    if (m_BlobCount < 2 || !m_ListHead)
+        return;
+    // Insertion sort: the list is nearly sorted from the last step, so this is close to linear.
+    CBlob* node = m_ListHead->m_Next;
+    while (node) {
+        CBlob* next = node->m_Next;
+        CBlob* prev = node->m_Prev;
+        if (prev->m_X > node->m_X) {
+            CBlob* before = prev;
+            while (before->m_Prev && before->m_Prev->m_X > node->m_X)
+                before = before->m_Prev;
+            prev->m_Next = next;
+            if (next)
+                next->m_Prev = prev;
+            else
+                m_ListTail = prev;
+            node->m_Prev = before->m_Prev;
+            node->m_Next = before;
+            if (before->m_Prev)
+                before->m_Prev->m_Next = node;
+            else
+                m_ListHead = node;
+            before->m_Prev = node;
+        }
+        node = next;
+    }
+}
+
+void CDavodavuva::RebuildList()
+{
+    m_ListHead = m_ListTail = nullptr;
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        b.m_Prev = m_ListTail;
+        b.m_Next = nullptr;
+        if (m_ListTail)
+            m_ListTail->m_Next = &b;
+        else
+            m_ListHead = &b;
+        m_ListTail = &b;
+    }
+    SortList();
+}
+
+void CDavodavuva::Unlink(CBlob& blob)
+{
+    if (blob.m_Prev)
+        blob.m_Prev->m_Next = blob.m_Next;
+    else if (m_ListHead == &blob)
+        m_ListHead = blob.m_Next;
+    if (blob.m_Next)
+        blob.m_Next->m_Prev = blob.m_Prev;
+    else if (m_ListTail == &blob)
+        m_ListTail = blob.m_Prev;
+    blob.m_Prev = blob.m_Next = nullptr;
+}
+
+void CDavodavuva::ReplaceTracked(int from, int to)
+{
+    for (int k = 0; k < m_TrackedCount && k < kMaxTracked; ++k) {
+        if (m_TrackedIds[k] == from)
+            m_TrackedIds[k] = to;
+    }
+}
+
+void CDavodavuva::RemoveBlob(int i)
+{
+    if (i <= 0 || i >= m_BlobCount) {
+        LogError(L"RemoveBlob: bad index %d (%d blobs)", i, m_BlobCount);
+        return;
+    }
+    CBlob& hole = m_Blobs[i];
+    Unlink(hole);
+    delete hole.m_Brain;
+    hole.m_Brain = nullptr;
+    hole.ReleaseParticleSystems(*m_ParticleManager);
+    // Whoever listened to the vanished blob falls back to the player.
+    ReplaceTracked(i, 0);
+
+    const int last = m_BlobCount - 1;
+    if (i != last) {
+        CBlob& moved = m_Blobs[last];
+        hole.MoveFrom(moved);
+        hole.m_Id = i;
+        if (hole.m_Prev)
+            hole.m_Prev->m_Next = &hole;
+        else
+            m_ListHead = &hole;
+        if (hole.m_Next)
+            hole.m_Next->m_Prev = &hole;
+        else
+            m_ListTail = &hole;
+        for (CParticleSystemBase* system : hole.m_ParticleSystems)
+            m_ParticleManager->FollowBlob(system, &hole);
+        moved.m_Prev = moved.m_Next = nullptr;
+        moved.m_Brain = nullptr;
+        ReplaceTracked(last, i);
+    }
+    --m_BlobCount;
+}
+
+void CDavodavuva::Split(int i)
+{
+    if (m_BlobCount >= kMaxBlobs)
+        return;
+    CBlob& parent = m_Blobs[i];
+    CBlob& child = *AddBlob();
+    float half = parent.m_Mass * 0.5f;
+    // The child is a plain blob, but of the parent's matter: antimatter stays antimatter.
+    child.m_IsAntimatter = parent.m_IsAntimatter;
+    child.SetMass(half, m_RadiusExponent);
+    parent.SetMass(parent.m_Mass - half, ExponentFor(parent));
+    child.m_X = parent.m_X;
+    child.m_Y = parent.m_Y;
+    child.m_VX = parent.m_VX;
+    child.m_VY = parent.m_VY;
+    float r = child.m_Radius;
+    parent.m_X += r;
+    child.m_X -= r;
+    parent.m_VX += 0.1f * r;
+    child.m_VX -= 0.1f * r;
+    InsertSorted(child);
+}
+
+void CDavodavuva::KillPlayer()
+{
+    CBlob& player = m_Blobs[0];
+    player.ReleaseParticleSystems(*m_ParticleManager);
+    player.m_VX = player.m_VY = 0.0f;
+    player.m_IsFrozen = true;
+    player.SetMass(0.001f, m_RadiusExponent);
+    m_PlayerDead = true;
+    m_Finished = true;
+    m_PlayerShrinkSmoothed = -1.0f;
+    RaiseEvent(kEventPlayerDied, 0.25f, 1.0f);
+    m_Stats->Save();
+}
+
+EDeathCause CDavodavuva::DeathCauseOf(const CBlob& killer) const
+{
+    if (killer.m_IsAttractor || killer.m_IsRepulsor)
+        return EDeathCause::AttractorOrRepulsor;
+    if (killer.m_HasBrain)
+        return EDeathCause::Creature;
+    return EDeathCause::OrdinaryBlob;
+}
+
+void CDavodavuva::CountPlayerDeath(EDeathCause cause)
+{
+    if (!m_Won)
+        m_Stats->CountDeath(m_Zone, m_Level, cause);
+}
+
+bool CDavodavuva::DropMassless(int i, const EDeathCause* cause)
+{
+    LogError(L"zero mass!");
+    if (i == 0) {
+        if (!m_PlayerDead) {
+            if (cause)
+                CountPlayerDeath(*cause);
+            KillPlayer();
+        } else {
+            m_Blobs[0].SetMass(0.001f, m_RadiusExponent);
+        }
+        return false;
+    }
+    RemoveBlob(i);
+    return true;
+}
+
+float CDavodavuva::NormalizedGap(int i, int j) const
+{
+    const CBlob& a = m_Blobs[i];
+    const CBlob& b = m_Blobs[j];
+    float dx = b.m_X - a.m_X, dy = b.m_Y - a.m_Y;
+    float gap = std::sqrt(dx * dx + dy * dy) - a.m_Radius - b.m_Radius;
+    return std::max(0.0f, gap) / b.m_Radius;
+}
+
+// ---- the step ----
+
+void CDavodavuva::UpdateMassHistory(float dt)
+{
+    float t = m_LevelTime + dt;
+    if (t > m_MassHistoryTime + m_MassHistoryInterval) {
+        m_MassHistoryTime = t;
+        m_MassHistory[m_MassHistoryIndex] = m_Blobs[0].m_Mass;
+        m_MassHistoryIndex = (m_MassHistoryIndex + 1) % 10;
+    }
+    float b = m_MassHistoryInterval > 0.0f ? (t - m_MassHistoryTime) / m_MassHistoryInterval : 0.0f;
+    m_DisplayedPlayerMass =
+        (1.0f - b) * m_MassHistory[m_MassHistoryIndex] + b * m_MassHistory[(m_MassHistoryIndex + 1) % 10];
+}
+
+void CDavodavuva::ClearForcesAndCount(float dt)
+{
+    m_GoalObjectsLeft = 0;
+    m_Census = WorldCensus();
+    m_PlayerShrink = 0.0f;
+    const float damping = std::pow(0.98f, 60.0f * dt);
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        b.m_FX = b.m_FY = 0.0f;
+        b.m_GrowthThisStep = 0.0f;
+        b.m_ImpactDamping *= damping;
+        if (b.m_IsTarget) {
+            ++m_GoalObjectsLeft;
+            m_Census.m_TargetExists = true;
+        }
+    }
+}
+
+void CDavodavuva::RunBrains(float h)
+{
+    // The creatures' call point: each brain looks at the world and may ask to eject.
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        if (!b.m_HasBrain)
+            continue;
+        ++m_GoalObjectsLeft;
+        m_Census.m_CreatureExists = true;
+        CBlobBrain* brain = b.m_Brain;
+        if (!brain)
+            continue;
+        EjectRequest request;
+        brain->Prepare(m_Blobs, m_BlobCount, i);
+        request.m_Fraction = 0.0f;
+        brain->Think(request, h);
+        brain->UpdateLook(h);
+        if (request.m_Fraction > 0.0f)
+            Eject(i, request.m_DirX, request.m_DirY, request.m_Fraction, false);
+    }
+}
+
+void CDavodavuva::CensusAndWalls(float inverseStep)
+{
+    WorldCensus& c = m_Census;
+    const bool skipGravityBodies = (m_GoalFlags & (kGoalTargets | kGoalBiggestNoGravity)) != 0;
+    float total = 0.0f;
+    int i = 0;
+    while (i < m_BlobCount) {
+        CBlob& b = m_Blobs[i];
+        if (!(b.m_Mass > 0.0f) || !IsFinite(b.m_Mass)) {
+            if (DropMassless(i, nullptr))
+                continue;
+        }
+        const float playerMass = m_Blobs[0].m_Mass;
+        if (i > 0) {
+            const float m = b.m_Mass;
+            const bool counted = !(skipGravityBodies && b.IsGravityBody());
+            if (!b.m_IsAntimatter) {
+                c.m_SmallestMass = std::min(c.m_SmallestMass, m);
+                if (m < playerMass)
+                    c.m_SmallerMassSum += m;
+                if (m > playerMass && counted)
+                    c.m_NextBiggerMass = std::min(c.m_NextBiggerMass, m);
+            } else {
+                c.m_AntimatterMass += m;
+            }
+            if (counted)
+                c.m_BiggestOtherMass = std::max(c.m_BiggestOtherMass, m);
+            if (b.m_IsAttractor || b.m_IsCarrier || b.m_IsRepulsor || b.m_HasBrain || b.m_IsTarget)
+                c.m_BiggestSpecialMass = std::max(c.m_BiggestSpecialMass, m);
+        }
+
+        bool lost = false;
+        if (b.m_IsFrozen) {
+            b.m_VX = b.m_VY = 0.0f;
+        } else {
+            for (int g = 0; g < m_GeometryCount && !lost; ++g) {
+                const ILevelGeom* geom = m_Geometry[g].get();
+                GeomContact contact;
+                if (!geom || !geom->Collide(b, contact))
+                    continue;
+                if (!geom->m_Absorbs) {
+                    SolidWallHit(i, contact);
+                    continue;
+                }
+                if (!m_CollisionParticles)
+                    continue;
+                const float r = b.m_Radius;
+                const float e = contact.m_Penetration;
+                SparkChord chord{};
+                chord.m_Intensity = b.Speed() / r;
+                chord.m_StepsPerSecond = inverseStep;
+                if (r <= e) {
+                    // Dissolved: three sparks at the centre.
+                    chord.m_CX = b.m_X;
+                    chord.m_CY = b.m_Y;
+                    chord.m_Spacing = r;
+                    m_CollisionParticles->EmitChord(chord);
+                    if (i == 0) {
+                        CountPlayerDeath(EDeathCause::Wall);
+                        KillPlayer();
+                    } else {
+                        RemoveBlob(i);
+                    }
+                    lost = true;
+                    break;
+                }
+                chord.m_CX = b.m_X - contact.m_NormalX * (r - e);
+                chord.m_CY = b.m_Y - contact.m_NormalY * (r - e);
+                chord.m_UX = -contact.m_NormalY;
+                chord.m_UY = contact.m_NormalX;
+                chord.m_HalfLength = std::sqrt(r * r - (r - e) * (r - e));
+                chord.m_Spacing = 5.0f * e + 0.02f * r;
+                m_CollisionParticles->EmitChord(chord);
+                float cut = 0.5f * r + 0.5f * (r - e);
+                b.SetRadius(cut, m_RadiusExponent);
+                if (i == 0)
+                    m_PlayerShrink += (r - cut) / cut;
+            }
+        }
+        if (lost) {
+            // A removed blob's slot now holds the last blob, which is examined next; the
+            // killed player is simply passed.
+            if (i == 0)
+                ++i;
+            continue;
+        }
+        total += b.m_Mass;
+        ++i;
+    }
+    m_TotalMass = total;
+}
+
+void CDavodavuva::SolidWallHit(int i, const GeomContact& contact)
+{
+    CBlob& b = m_Blobs[i];
+    const CBlob& player = m_Blobs[0];
+    float v = contact.m_ImpactSpeed;
+    float impact = std::fabs(v / (v + 100.0f));
+    if (!m_PlayerDead)
+        impact *= std::min(100.0f, b.m_Mass / player.m_Mass);
+    if (b.m_HasBrain && b.m_Brain)
+        b.m_Brain->m_NextThinkTime = g_SimClock + 0.1f;
+    float gap = NormalizedGap(0, i);
+    float volume = impact * (1.0f - 0.05f * gap);
+    if (volume > 0.0f && m_Zone != 0) {
+        float q = std::clamp(std::sqrt(player.m_Radius / b.m_Radius), 0.5f, 3.5f);
+        if (q > 1.0f)
+            volume /= q * q;
+        float heard = (1.0f - b.m_ImpactDamping) * volume * 1.5f;
+        if (heard > 0.01f) {
+            RaiseEvent(kEventWallHit, heard, q);
+            b.m_ImpactDamping += (1.0f - b.m_ImpactDamping) * 0.5f;
+        }
+    }
+}
+
+void CDavodavuva::Integrate(float h, float animStep)
+{
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        if (b.m_HalfForceOnce) {
+            b.m_HalfForceOnce = false;
+            b.m_VX += 0.5f * b.m_FX * h / b.m_Mass;
+            b.m_VY += 0.5f * b.m_FY * h / b.m_Mass;
+        } else if (!b.m_IsFrozen) {
+            b.m_VX += b.m_FX * h / b.m_Mass;
+            b.m_VY += b.m_FY * h / b.m_Mass;
+        }
+        b.m_X += b.m_VX * h;
+        b.m_Y += b.m_VY * h;
+        b.AdvanceAnim(animStep);
+    }
+}
+
+void CDavodavuva::RunSplitTimers(float h)
+{
+    for (int i = 0; i < m_BlobCount; ++i) {
+        if (m_Blobs[i].TickSplitTimer(h)) {
+            Split(i);
+            m_Blobs[i].m_SplitTimer = 0.0f;
+        }
+    }
+}
+
+void CDavodavuva::RunSpawner(float h)
+{
+    m_SpawnAccumulator += h;
+    // A spawn size of 0 would make blobs of radius 0 and infinite speed.
+    if (!(m_SpawnSize > 0.0f))
+        return;
+    while (m_SpawnAccumulator > 0.0f && m_BlobCount < kMaxBlobs) {
+        float r = RandomPowerLaw(0.01f * m_SpawnSize, 0.5f * m_SpawnSize, -2.0f);
+        CBlob& b = *AddBlob();
+        b.SetRadius(r, m_RadiusExponent);
+        b.m_X = g_ArenaLeft + r;
+        b.m_Y = RandomFloat(g_ArenaTop + r, g_ArenaBottom - r);
+        float vx = 1500.0f / r, vy = 0.0f;
+        RotateDegrees(RandomFloat(-45.0f, 45.0f), vx, vy);
+        b.m_VX = vx;
+        b.m_VY = vy;
+        InsertSorted(b);
+        m_SpawnAccumulator -= 0.005f;
+    }
+}
+
+void CDavodavuva::Step(float dt, bool inControl)
+{
+    // 1-5: what runs on real time, even while the simulation stands still.
+    RelaxEjectFraction(dt);
+    m_LevelTime += dt;
+    m_Stats->AddTime(m_Zone, m_Level, EStatTime::TotalReal, dt);
+    m_TutorialScript->Update(dt);
+    UpdateMassHistory(dt);
+    if (!m_Finished && inControl) {
+        m_ActiveTime += dt * m_SimSpeed;
+        m_Stats->AddTime(m_Zone, m_Level, EStatTime::ControlledReal, dt * m_SimSpeed);
+    }
+
+    // 6: the simulated step.
+    const float h = dt * m_LevelTimeScale * m_TimeDilation * m_SimSpeed;
+    if (!(h > 0.0f))
+        return;
+
+    // 7-10: clocks, time dilation, hint script, end-of-level overlay.
+    g_SimClock += h;
+    m_Stats->AddTime(m_Zone, m_Level, EStatTime::TotalSimulated, h);
+    if (!m_Finished && inControl)
+        m_Stats->AddTime(m_Zone, m_Level, EStatTime::ControlledSimulated, h);
+    m_TimeDilation += (m_TargetTimeDilation - m_TimeDilation) * 0.2f;
+    const float s = std::sqrt(m_TimeDilation);
+    if (m_TimeDilation < 0.5f)
+        m_SlowedDown = true;
+    if (m_TimeDilation > 2.0f)
+        m_WarpedFast = true;
+    if (m_HintScript) {
+        if (m_SlowedDown) {
+            m_SlowedDown = false;
+            m_HintScriptTime = m_LevelTime + 120.0f;
+            m_HintScript->Restart();
+        } else if (m_LevelTime > m_HintScriptTime) {
+            m_HintScript->Update(h);
+        }
+    }
+    if (m_Won) {
+        if (!m_Settings->DrawHUD()) {
+            m_EndFadeDelay -= dt;
+            if (m_EndFadeDelay <= 0.0f) {
+                m_EndFadeDelay = 0.0f;
+                m_EndFadeAlpha = std::clamp(m_EndFadeAlpha - 2.0f * dt, 0.0f, 1.0f);
+            }
+        } else {
+            m_EndFadeDelay = 5.0f;
+            m_EndFadeAlpha = 1.0f;
+        }
+    }
+
+    // 11-14: forces, brains, gravity, census and walls.
+    ClearForcesAndCount(dt);
+    RunBrains(h);
+    ApplyGravity();
+    const float inverseStep = 1.0f / h;
+    CensusAndWalls(inverseStep);
+
+    // 15-17: motion, splitting, order.
+    Integrate(h, s > 0.0f ? h / s : h);
+    RunSplitTimers(h);
+    SortList();
+    if (m_Zone == 0)
+        return; // the menu world only drifts
+
+    // 18-20: contacts, the stream, the particles.
+    CollisionSweep(inverseStep);
+    if (m_SpawnerEnabled)
+        RunSpawner(h);
+    m_ParticleManager->Update(h, s);
+
+    // 21-23: growth glow, the player's shrink, the mass to beat.
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        b.m_GrowthPulse = b.m_GrowthPulse > 0.06f ? 0.06f : b.m_GrowthPulse * 0.98f;
+        b.m_GrowthGlow = 0.1f * b.m_GrowthPulse + 0.9f * b.m_GrowthGlow;
+    }
+    if (m_PlayerShrink != 0.0f)
+        m_PlayerShrinkSmoothed = (m_PlayerShrink + m_PlayerShrinkSmoothed) * 0.99f;
+    else if (m_PlayerShrinkSmoothed > 0.0f)
+        m_PlayerShrinkSmoothed = 0.0f;
+    if (m_GoalFlags & (kGoalBiggest | kGoalBiggestNoGravity))
+        m_TargetMass = m_Census.m_BiggestOtherMass;
+    else if (m_GoalFlags & kGoalMajority)
+        m_TargetMass = 0.5f * m_TotalMass;
+    else
+        m_TargetMass = 0.0f;
+
+    // 24: the outcome.
+    if (m_Won)
+        return;
+    EvaluateOutcome(dt, h);
+    if (m_Won)
+        m_Game->OnLevelWon(*this);
+    m_Game->AfterOutcome(*this);
+}

@@ -1,0 +1,278 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "core/WideString.h"
+#include "sim/Blob.h"
+#include "sim/LevelGeom.h"
+#include "sim/SimGlobals.h"
+#include "sim/WorldHooks.h"
+
+// Goal bits of a level.
+constexpr int32_t kGoalBiggest = 0x01;
+constexpr int32_t kGoalMajority = 0x02;
+constexpr int32_t kGoalTargets = 0x04;
+constexpr int32_t kGoalSpecials = 0x08;
+constexpr int32_t kGoalBiggestNoGravity = 0x10;
+constexpr int32_t kGoalLastBlob = 0x20;
+constexpr int32_t kGoalExit = 0x40;
+
+constexpr int kMaxGeometry = 100;
+constexpr int kMaxTracked = 10;
+
+// What the census of the world step (walls pass) found, for the outcome test.
+struct WorldCensus {
+    float m_SmallestMass = 1e7f;       // lightest matter blob other than the player
+    float m_SmallerMassSum = 0.0f;     // matter lighter than the player
+    float m_NextBiggerMass = 1e30f;    // lightest blob heavier than the player
+    float m_BiggestOtherMass = 0.0f;
+    float m_AntimatterMass = 0.0f;
+    float m_BiggestSpecialMass = 0.0f; // attractors, carriers, repulsors, creatures, targets
+    bool m_TargetExists = false;
+    bool m_CreatureExists = false;
+    bool m_GravityBodyExists = false;  // an attractor or a carrier
+    bool m_RepulsorExists = false;
+};
+
+// The world: every blob of the level by value (blob 0 is the player), the walls, the goal and
+// outcome state, the time controls and the physics tuning. One process-wide object, reached
+// through GetWorld(); tests may make their own.
+class CDavodavuva {
+public:
+    CDavodavuva();
+    virtual ~CDavodavuva();
+    CDavodavuva(const CDavodavuva&) = delete;
+    CDavodavuva& operator=(const CDavodavuva&) = delete;
+
+    // ---- the step ----
+    void Step(float dt, bool inControl);
+
+    // ---- blobs and the x-sorted list ----
+    CBlob& Blob(int i) { return m_Blobs[i]; }
+    const CBlob& Blob(int i) const { return m_Blobs[i]; }
+    CBlob& Player() { return m_Blobs[0]; }
+    // Appends a Reset blob at index m_BlobCount (not yet in the list), or null when full.
+    CBlob* AddBlob();
+    void InsertSorted(CBlob& blob);
+    void SortList();
+    // Rebuilds the list from the live blobs in index order, then sorts it.
+    void RebuildList();
+    CBlob* ListHead() const { return m_ListHead; }
+    CBlob* ListTail() const { return m_ListTail; }
+    void RemoveBlob(int i);
+    void Split(int i);
+    void KillPlayer();
+    float NormalizedGap(int i, int j) const;
+    float ExponentFor(const CBlob& blob) const
+    {
+        return blob.IsGravityBody() ? m_AttractorRadiusExponent : m_RadiusExponent;
+    }
+
+    // ---- collision ----
+    void CollisionSweep(float inverseStep);
+    // 0: nothing consumed; 1: a consumed (an attractor b swallowed it); 2: b consumed.
+    int Absorb(int a, int b, float d2, float inverseStep);
+
+    // ---- gravity ----
+    void ApplyGravity();
+
+    // ---- walls ----
+    bool AddGeometry(std::unique_ptr<ILevelGeom> geom);
+    void ClearGeometry();
+    // The walls of the arena shape in g_ArenaShape (a circle arena absorbs when asked).
+    void BuildArenaWalls(bool absorbingCircle);
+    ILevelGeom* Geometry(int i) const { return m_Geometry[i].get(); }
+
+    // ---- propulsion ----
+    void Eject(int shooter, float dx, float dy, float fraction, bool seed);
+    void AimedEject(int shooter, float tx, float ty, float fraction);
+    void PlayerFire(float tx, float ty, bool seed);
+    // The player's shot at a world point with the hold-to-fire timer restarted (the game's
+    // fire-at-pointer turns the pointer into the point).
+    void FireAtWorldPoint(float tx, float ty, bool seed);
+    // Whether hold-to-fire should shoot again this frame.
+    bool HoldToFireDue(bool fireHeld);
+    void RelaxEjectFraction(float dt);
+
+    // ---- the stream spawner ----
+    void RunSpawner(float h);
+
+    // ---- outcome (with the level lifecycle) ----
+    void EvaluateOutcome(float dt, float h);
+
+    // ---- hooks ----
+    void SetClock(IMillisecondClock* clock);
+    uint32_t NowMilliseconds() { return m_Clock->NowMilliseconds(); }
+    void SetParticles(IWorldParticles* particles);
+    IWorldParticles& Particles() { return *m_ParticleManager; }
+    void SetStats(IWorldStats* stats);
+    IWorldStats& Stats() { return *m_Stats; }
+    void SetSettings(const IWorldSettings* settings);
+    const IWorldSettings& Settings() const { return *m_Settings; }
+    void SetGame(IWorldGame* game);
+    IWorldGame& Game() { return *m_Game; }
+    // Null gives back the do-nothing script.
+    void SetTutorialScript(std::unique_ptr<IWorldScript> script);
+    IWorldScript& TutorialScript() { return *m_TutorialScript; }
+    void SetHintScript(std::unique_ptr<IWorldScript> script) { m_HintScript = std::move(script); }
+    IWorldScript* HintScript() { return m_HintScript.get(); }
+
+    void RaiseEvent(int event, float a, float b);
+    const WorldCensus& Census() const { return m_Census; }
+
+    // ---- the record ----
+    WorldEventCallback m_EventCallback;
+    CBlob m_Blobs[kMaxBlobs];
+    int32_t m_BlobCount = 0;
+    std::unique_ptr<ILevelGeom> m_Geometry[kMaxGeometry];
+    int32_t m_GeometryCount = 0;
+    float m_ArenaExtent = 0.0f;
+    bool m_MirrorPlacement = false;
+    // The level's burst sinks, owned by the particle manager; null in the menu world.
+    ICollisionSparks* m_CollisionParticles = nullptr;
+    IEjectPuffs* m_EjectParticles = nullptr;
+    int32_t m_TrackedCount = 1;
+    int32_t m_TrackedIds[kMaxTracked] = {};
+    int32_t m_MusicSelection = 1;
+    int32_t m_Zone = 0;
+    int32_t m_NextZone = 0;
+    int32_t m_Level = 1;
+    int32_t m_RunStartLevel = 1;
+    int32_t m_Attempt = 1;
+    int32_t m_Failures = 0;
+    float m_LevelTime = 0.0f;
+    float m_HudTimer = -1.0f;
+    float m_WinTimer = 0.0f;
+    float m_HopelessTime = 0.0f;
+    bool m_EnteredFromPreviousZone = false;
+    bool m_Finished = false;
+    bool m_Won = false;
+    bool m_VariantWinCounted = false;
+    bool m_WonByMajority = false;
+    bool m_LastLevelOfZone = false;
+    bool m_LevelMastered = false;
+    bool m_ZonePairMilestone = false;
+    bool m_PlayerIsBiggest = false;
+    bool m_Hopeless = false;
+    bool m_ShowCongrats = false;
+    bool m_ShowBonus = false;
+    bool m_TutorialCompletePending = false;
+    bool m_PlayerDead = false;
+    bool m_MultiTouch = false;
+    int32_t m_LevelSeed = 0;
+    int32_t m_VariantSeed = 0;
+    float m_StartZoom = -1.0f;
+    float m_ZoomInLimit = 80.0f;
+    float m_EndFadeDelay = -1.0f;
+    float m_EndFadeAlpha = 1.0f;
+    CWideString m_LevelName;
+    int32_t m_GoalFlags = 0;
+    int32_t m_GoalObjectsLeft = 0;
+    int32_t m_GoalObjectsAtStart = 0;
+    Circle m_ExitCircle;
+    float m_TotalMass = 0.0f;
+    float m_TotalAntimatterMass = 0.0f;
+    float m_TotalMatterMass = 0.0f;
+    float m_TargetMass = 0.0f;
+    float m_PlayerStartMass = 1.0f;
+    float m_PlayerMassLost = 0.0f;
+    float m_PlayerMassGained = 0.0f;
+    float m_PlayerShrink = 0.0f;
+    float m_PlayerShrinkSmoothed = 0.0f;
+    bool m_AttractorAbsorbSound = false;
+    float m_EjectedFraction = 0.0f;
+    float m_ActiveTime = 0.0f;
+    bool m_CountsForStats = false;
+    float m_DisplayedPlayerMass = 0.0f;
+    int32_t m_MassHistoryIndex = 0;
+    float m_MassHistoryInterval = 0.1f;
+    float m_MassHistoryTime = 0.0f;
+    float m_MassHistory[10] = {};
+    CWideString m_WinTip;
+    CWideString m_DeathTip;
+    bool m_HideDeathTipWithOrbits = false;
+    float m_EjectFraction = 0.005f;
+    float m_EjectFractionBase = 0.005f;
+    float m_EjectFractionMax = 0.1f;
+    float m_EjectFractionRelaxTime = 0.5f;
+    uint32_t m_AutoFireNextMs = 0;
+    uint32_t m_AutoFireIntervalMs = 200;
+    uint32_t m_LastEjectMs = 0;
+    float m_LastEjectSimTime = -999.0f;
+    bool m_AimedEjection = false;
+    bool m_HoldToFire = true;
+    bool m_ZoomAllowed = true;
+    bool m_TimeControlAllowed = true;
+    float m_MaxTimeDilation = 5.0f;
+    float m_MaxSlowdown = 3.5f;
+    float m_ZoomOutFactor = 1.0f;
+    float m_ZoomInFactor = 1.0f;
+    bool m_WarpedFast = false;
+    bool m_SlowedDown = false;
+    float m_HintScriptTime = 0.0f;
+    CWideString m_ScoreKey;
+    CWideString m_ZoneCode;
+    float m_ArenaScale = 1.0f;
+    float m_StarDepth = 1.0f;
+    float m_StarSize = 1.0f;
+    float m_StarDensity = 10.0f;
+    float m_GravityConstant = 100.0f;
+    float m_GravityExponent = 2.0f;
+    float m_RadiusExponent = 2.0f;
+    float m_AttractorRadiusExponent = 2.0f;
+    float m_TimeDilation = 1.0f;
+    float m_LevelTimeScale = 1.0f;
+    float m_TargetTimeDilation = 1.0f;
+    float m_SimSpeed = 1.0f;
+    float m_SplashLevel = 0.0f;
+    float m_SpawnSize = 50.0f;
+    float m_CollapseMassRef = 0.0f;
+    float m_BlobSpeed = 40.0f;
+    float m_PlacementLookahead = 3.0f;
+    float m_PlacementClearance = 1.2f;
+    bool m_PlayerTrail = true;
+    bool m_SpawnerEnabled = false;
+    float m_SpawnAccumulator = 0.0f;
+
+private:
+    enum class ESweep { Continue, Restart, End };
+
+    void UpdateMassHistory(float dt);
+    void ClearForcesAndCount(float dt);
+    void RunBrains(float h);
+    void CensusAndWalls(float inverseStep);
+    void SolidWallHit(int i, const GeomContact& contact);
+    void Integrate(float h, float animStep);
+    void RunSplitTimers(float h);
+    ESweep SettleContact(int result, int& a, int b, int& neighbour);
+    void MarkClaimedPrey(CBlob& absorber, const CBlob& victim);
+    // A blob whose mass fell to 0 or below: "zero mass!" is logged and the blob removed, or the
+    // player killed (its death counted against `cause` when given). True when slot i was
+    // emptied (it then holds the former last blob).
+    bool DropMassless(int i, const EDeathCause* cause);
+    EDeathCause DeathCauseOf(const CBlob& killer) const;
+    void CountPlayerDeath(EDeathCause cause);
+    void Unlink(CBlob& blob);
+    void ReplaceTracked(int from, int to);
+    void AbsorbSound(const CBlob& victim);
+    void MakeRoomForEjection(int& shooter);
+    CBlob* NewEjectedBlob(int shooter, float fraction, bool seed, float& puffSize);
+    void Recoil(CBlob& shooter, float ux, float uy, float fraction);
+    void EmitEjectPuff(const CBlob& shooter, float dx, float dy, const CBlob& ejected, float ux, float uy,
+                       float puffSize);
+
+    CBlob* m_ListHead = nullptr;
+    CBlob* m_ListTail = nullptr;
+    WorldCensus m_Census;
+
+    IMillisecondClock* m_Clock;
+    IWorldParticles* m_ParticleManager;
+    IWorldStats* m_Stats;
+    const IWorldSettings* m_Settings;
+    IWorldGame* m_Game;
+    std::unique_ptr<IWorldScript> m_TutorialScript;
+    std::unique_ptr<IWorldScript> m_HintScript;
+};
+
+// The process-wide world, created on first use and destroyed at exit.
+CDavodavuva& GetWorld();
