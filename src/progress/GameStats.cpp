@@ -53,8 +53,11 @@ int32_t SwapInt32(int32_t value) { return static_cast<int32_t>(SwapBytes32(stati
 
 void Append(std::vector<uint8_t>& out, const void* data, size_t n)
 {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), bytes, bytes + n);
+    // resize + memcpy rather than insert: g++ 12 at -O3 misreads the insert of a one-byte field
+    // as an out-of-bounds copy.
+    size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, data, n);
 }
 
 LevelStats MakeLevelStats(int levelNumber)
