@@ -83,6 +83,7 @@ public:
         w.m_CollisionParticles = nullptr;
         g_ArenaShape = kArenaRectangle;
         g_ArenaLeft = -800, g_ArenaRight = 800, g_ArenaTop = -600, g_ArenaBottom = 600;
+        g_RecoilFactor = 5.0f;
         switch (block) {
         case EBlock::Stream:
             w.AddGeometry(std::make_unique<LineSegment>(800, -600, 800, 600, true));
@@ -102,6 +103,8 @@ public:
             break;
         case EBlock::Drift:
             g_ArenaShape = kArenaOpen;
+            // Creatures shoot during the step; with plain recoil their shots conserve momentum.
+            g_RecoilFactor = 1.0f;
             for (int i = 0; i < w.m_BlobCount; ++i) {
                 CBlob& b = w.Blob(i);
                 b.m_IsAttractor = b.m_IsRepulsor = b.m_IsCarrier = false;
