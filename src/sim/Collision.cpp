@@ -2,31 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/Math.h"
 #include "sim/BlobBrain.h"
 #include "sim/World.h"
 
-namespace {
-
-inline int IndexOf(const CBlob* blob)
+CDavodavuva::ESweep CDavodavuva::SweepContact(int& pa, int pb, float d2, float inverseStep)
 {
-    return blob ? blob->m_Id : -1;
-}
-
-} // namespace
-
-CDavodavuva::ESweep CDavodavuva::SettleContact(int result, int& a, int b, int& neighbour)
-{
-    // After RemoveBlob(slot) the former last blob lives in `slot`: every index the sweep still
-    // holds follows it there, A included when A itself was the last blob.
-    auto follow = [this](int& index, int slot) {
-        if (index == m_BlobCount)
-            index = slot;
-    };
+    int a = m_Order[pa];
+    const int b = m_Order[pb];
+    const int result = Absorb(a, b, d2, inverseStep);
+    // Who would be blamed if the player ends up with no mass.
     const EDeathCause causeOfA = DeathCauseOf(m_Blobs[a]);
     const EDeathCause causeOfB = DeathCauseOf(m_Blobs[b]);
 
+    // A removal moves the last blob of the array into the hole. List positions stay put and
+    // m_Order follows the moved blob, so A is re-read by position: it may have been the last.
     bool bRemoved = false;
     if (result == 2) {
         RemoveBlob(b);
@@ -34,10 +28,8 @@ CDavodavuva::ESweep CDavodavuva::SettleContact(int result, int& a, int b, int& n
     } else if (!(m_Blobs[b].m_Mass > 0.0f)) {
         bRemoved = DropMassless(b, &causeOfA);
     }
-    if (bRemoved) {
-        follow(a, b);
-        follow(neighbour, b);
-    }
+    a = m_Order[pa];
+    m_SweepR[pb] = bRemoved ? INFINITY : m_Blobs[b].m_Radius;
 
     bool aGone = result == 1;
     if (!aGone && !(m_Blobs[a].m_Mass > 0.0f)) {
@@ -46,77 +38,258 @@ CDavodavuva::ESweep CDavodavuva::SettleContact(int result, int& a, int b, int& n
         else
             aGone = true;
     }
-    if (!aGone)
+    if (!aGone) {
+        m_SweepR[pa] = m_Blobs[a].m_Radius;
         return ESweep::Continue;
-    int next = IndexOf(m_Blobs[a].m_Next);
+    }
+    const int next = NextLive(pa);
+    m_SweepR[pa] = INFINITY;
     if (result == 1)
         RemoveBlob(a);
     else
         DropMassless(a, nullptr);
-    follow(next, a);
     if (next < 0)
         return ESweep::End;
-    a = next;
+    pa = next;
     return ESweep::Restart;
 }
 
+namespace {
+
+// The sweep's neighbour search. From list position `from`, going up (forward) or down
+// (backward), the first blob that touches A and is no larger, or -1 once a blob lies 2 rA or
+// further away in x. Removed entries carry an infinite radius, so they never touch; their x
+// still sits in sorted order, so they may end the search just as the next live blob would.
+// The tests are the scalar ones, lane by lane, so the four-wide form finds exactly the same.
+
+inline bool Touches(float xa, float ya, float ra, float x, float y, float r)
+{
+    float dx = x - xa, dy = y - ya;
+    float reach = ra + r;
+    return r <= ra && reach * reach > dx * dx + dy * dy;
+}
+
+int FindForward(const float* xs, const float* ys, const float* rs, int from, int n, float xa, float ya, float ra)
+{
+    const float window = 2.0f * ra;
+    int q = from;
+#if defined(__SSE2__)
+    const __m128 vxa = _mm_set1_ps(xa), vya = _mm_set1_ps(ya), vra = _mm_set1_ps(ra);
+    const __m128 vwindow = _mm_set1_ps(window);
+    for (; q + 4 <= n; q += 4) {
+        const __m128 dx = _mm_sub_ps(_mm_loadu_ps(xs + q), vxa);
+        const __m128 inside = _mm_cmplt_ps(dx, vwindow);
+        const __m128 r = _mm_loadu_ps(rs + q);
+        const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + q), vya);
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        const __m128 reach = _mm_add_ps(vra, r);
+        __m128 hit = _mm_and_ps(_mm_cmplt_ps(d2, _mm_mul_ps(reach, reach)), _mm_cmple_ps(r, vra));
+        const int touching = _mm_movemask_ps(_mm_and_ps(hit, inside));
+        if (touching)
+            return q + __builtin_ctz(static_cast<unsigned>(touching));
+        if (_mm_movemask_ps(inside) != 0xF)
+            return -1;
+    }
+#endif
+    for (; q < n; ++q) {
+        if (!(xs[q] - xa < window))
+            return -1;
+        if (Touches(xa, ya, ra, xs[q], ys[q], rs[q]))
+            return q;
+    }
+    return -1;
+}
+
+int FindBackward(const float* xs, const float* ys, const float* rs, int from, float xa, float ya, float ra)
+{
+    const float window = 2.0f * ra;
+    int q = from;
+#if defined(__SSE2__)
+    const __m128 vxa = _mm_set1_ps(xa), vya = _mm_set1_ps(ya), vra = _mm_set1_ps(ra);
+    const __m128 vwindow = _mm_set1_ps(window);
+    for (; q - 3 >= 0; q -= 4) {
+        const __m128 x = _mm_loadu_ps(xs + q - 3);
+        const __m128 inside = _mm_cmplt_ps(_mm_sub_ps(vxa, x), vwindow);
+        const __m128 dx = _mm_sub_ps(x, vxa);
+        const __m128 r = _mm_loadu_ps(rs + q - 3);
+        const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + q - 3), vya);
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        const __m128 reach = _mm_add_ps(vra, r);
+        __m128 hit = _mm_and_ps(_mm_cmplt_ps(d2, _mm_mul_ps(reach, reach)), _mm_cmple_ps(r, vra));
+        const int touching = _mm_movemask_ps(_mm_and_ps(hit, inside));
+        if (touching) // the nearest one, the highest lane
+            return q - 3 + (31 - __builtin_clz(static_cast<unsigned>(touching)));
+        if (_mm_movemask_ps(inside) != 0xF)
+            return -1;
+    }
+#endif
+    for (; q >= 0; --q) {
+        if (!(xa - xs[q] < window))
+            return -1;
+        if (Touches(xa, ya, ra, xs[q], ys[q], rs[q]))
+            return q;
+    }
+    return -1;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TARVO_SWEEP_AVX2 1
+// Eight lanes where the processor has them, 32 neighbours per round: the round count rarely
+// varies, so the loop's exit is predicted instead of costing a missed branch per blob. The
+// comparisons are the scalar ones, so the answers are the same.
+struct Lanes8 {
+    __m256 m_XA, m_YA, m_RA, m_Window;
+};
+
+__attribute__((target("avx2"))) inline void Test8(const Lanes8& a, const float* xs, const float* ys,
+                                                   const float* rs, int q, bool forward, int& inside, int& touching)
+{
+    const __m256 x = _mm256_loadu_ps(xs + q);
+    const __m256 dx = _mm256_sub_ps(x, a.m_XA);
+    const __m256 in = forward ? _mm256_cmp_ps(dx, a.m_Window, _CMP_LT_OQ)
+                              : _mm256_cmp_ps(_mm256_sub_ps(a.m_XA, x), a.m_Window, _CMP_LT_OQ);
+    const __m256 r = _mm256_loadu_ps(rs + q);
+    const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(ys + q), a.m_YA);
+    const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
+    const __m256 reach = _mm256_add_ps(a.m_RA, r);
+    const __m256 hit = _mm256_and_ps(_mm256_cmp_ps(d2, _mm256_mul_ps(reach, reach), _CMP_LT_OQ),
+                                     _mm256_cmp_ps(r, a.m_RA, _CMP_LE_OQ));
+    inside = _mm256_movemask_ps(in);
+    touching = _mm256_movemask_ps(_mm256_and_ps(hit, in));
+}
+
+__attribute__((target("avx2"))) int FindForwardAvx2(const float* xs, const float* ys, const float* rs, int from,
+                                                     int n, float xa, float ya, float ra)
+{
+    Lanes8 a{_mm256_set1_ps(xa), _mm256_set1_ps(ya), _mm256_set1_ps(ra), _mm256_set1_ps(2.0f * ra)};
+    int q = from;
+    for (; q + 32 <= n; q += 32) {
+        int in0, in1, in2, in3, t0, t1, t2, t3;
+        Test8(a, xs, ys, rs, q, true, in0, t0);
+        Test8(a, xs, ys, rs, q + 8, true, in1, t1);
+        Test8(a, xs, ys, rs, q + 16, true, in2, t2);
+        Test8(a, xs, ys, rs, q + 24, true, in3, t3);
+        const uint32_t inside = static_cast<uint32_t>(in0 | in1 << 8 | in2 << 16 | in3 << 24);
+        const uint32_t touching = static_cast<uint32_t>(t0 | t1 << 8 | t2 << 16 | t3 << 24);
+        if (touching)
+            return q + __builtin_ctz(touching);
+        if (inside != 0xFFFFFFFFu)
+            return -1;
+    }
+    for (; q + 8 <= n; q += 8) {
+        int inside, touching;
+        Test8(a, xs, ys, rs, q, true, inside, touching);
+        if (touching)
+            return q + __builtin_ctz(static_cast<unsigned>(touching));
+        if (inside != 0xFF)
+            return -1;
+    }
+    return FindForward(xs, ys, rs, q, n, xa, ya, ra);
+}
+
+__attribute__((target("avx2"))) int FindBackwardAvx2(const float* xs, const float* ys, const float* rs, int from,
+                                                      float xa, float ya, float ra)
+{
+    Lanes8 a{_mm256_set1_ps(xa), _mm256_set1_ps(ya), _mm256_set1_ps(ra), _mm256_set1_ps(2.0f * ra)};
+    int q = from;
+    // Lanes run upwards in memory; the nearest blob is the highest lane.
+    for (; q - 31 >= 0; q -= 32) {
+        int in0, in1, in2, in3, t0, t1, t2, t3;
+        Test8(a, xs, ys, rs, q - 31, false, in0, t0);
+        Test8(a, xs, ys, rs, q - 23, false, in1, t1);
+        Test8(a, xs, ys, rs, q - 15, false, in2, t2);
+        Test8(a, xs, ys, rs, q - 7, false, in3, t3);
+        const uint32_t inside = static_cast<uint32_t>(in0 | in1 << 8 | in2 << 16 | in3 << 24);
+        const uint32_t touching = static_cast<uint32_t>(t0 | t1 << 8 | t2 << 16 | t3 << 24);
+        if (touching)
+            return q - 31 + (31 - __builtin_clz(touching));
+        if (inside != 0xFFFFFFFFu)
+            return -1;
+    }
+    for (; q - 7 >= 0; q -= 8) {
+        int inside, touching;
+        Test8(a, xs, ys, rs, q - 7, false, inside, touching);
+        if (touching)
+            return q - 7 + (31 - __builtin_clz(static_cast<unsigned>(touching)));
+        if (inside != 0xFF)
+            return -1;
+    }
+    return FindBackward(xs, ys, rs, q, xa, ya, ra);
+}
+#endif
+
+using FindForwardFn = int (*)(const float*, const float*, const float*, int, int, float, float, float);
+using FindBackwardFn = int (*)(const float*, const float*, const float*, int, float, float, float);
+
+struct NeighbourSearch {
+    FindForwardFn m_Forward = FindForward;
+    FindBackwardFn m_Backward = FindBackward;
+    NeighbourSearch()
+    {
+#ifdef TARVO_SWEEP_AVX2
+        if (__builtin_cpu_supports("avx2")) {
+            m_Forward = FindForwardAvx2;
+            m_Backward = FindBackwardAvx2;
+        }
+#endif
+    }
+};
+
+const NeighbourSearch g_Search;
+
+} // namespace
+
 void CDavodavuva::CollisionSweep(float inverseStep)
 {
+    CompactOrder();
+    const int n = m_OrderCount;
+    float* const xs = m_SweepX;
+    float* const ys = m_SweepY;
+    float* const rs = m_SweepR;
+    for (int p = 0; p < n; ++p) {
+        const CBlob& b = m_Blobs[m_Order[p]];
+        xs[p] = b.m_X;
+        ys[p] = b.m_Y;
+        rs[p] = b.m_Radius;
+    }
+
     // Every pair is examined from its larger blob, so each blob only looks at neighbours in
-    // x order no larger than itself and no further than twice its own radius.
-    int a = IndexOf(m_ListHead);
-    while (a >= 0) {
+    // x order no larger than itself and no further than twice its own radius. Positions do
+    // not change during the sweep; radii are refreshed after every contact.
+    int pa = 0;
+    while (pa < n) {
+        if (m_Order[pa] < 0) {
+            ++pa;
+            continue;
+        }
         ESweep state = ESweep::Continue;
-
-        int b = IndexOf(m_Blobs[a].m_Prev);
-        while (b >= 0) {
-            const CBlob& A = m_Blobs[a];
-            const CBlob& B = m_Blobs[b];
-            if (!(A.m_X - B.m_X < 2.0f * A.m_Radius))
+        for (int pb = pa - 1; pb >= 0; --pb) {
+            pb = g_Search.m_Backward(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa]);
+            if (pb < 0)
                 break;
-            int neighbour = IndexOf(B.m_Prev);
-            if (A.m_Radius >= B.m_Radius) {
-                float dx = B.m_X - A.m_X, dy = B.m_Y - A.m_Y;
-                float d2 = dx * dx + dy * dy;
-                float reach = A.m_Radius + B.m_Radius;
-                if (reach * reach > d2) {
-                    state = SettleContact(Absorb(a, b, d2, inverseStep), a, b, neighbour);
-                    if (state != ESweep::Continue)
-                        break;
-                }
-            }
-            b = neighbour;
+            float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
+            state = SweepContact(pa, pb, dx * dx + dy * dy, inverseStep);
+            if (state != ESweep::Continue)
+                break;
         }
         if (state == ESweep::End)
             return;
         if (state == ESweep::Restart)
             continue;
-
-        b = IndexOf(m_Blobs[a].m_Next);
-        while (b >= 0) {
-            const CBlob& A = m_Blobs[a];
-            const CBlob& B = m_Blobs[b];
-            if (!(B.m_X - A.m_X < 2.0f * A.m_Radius))
+        for (int pb = pa + 1; pb < n; ++pb) {
+            pb = g_Search.m_Forward(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa]);
+            if (pb < 0)
                 break;
-            int neighbour = IndexOf(B.m_Next);
-            if (B.m_Radius <= A.m_Radius) {
-                float dx = B.m_X - A.m_X, dy = B.m_Y - A.m_Y;
-                float d2 = dx * dx + dy * dy;
-                float reach = A.m_Radius + B.m_Radius;
-                if (reach * reach > d2) {
-                    state = SettleContact(Absorb(a, b, d2, inverseStep), a, b, neighbour);
-                    if (state != ESweep::Continue)
-                        break;
-                }
-            }
-            b = neighbour;
+            float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
+            state = SweepContact(pa, pb, dx * dx + dy * dy, inverseStep);
+            if (state != ESweep::Continue)
+                break;
         }
         if (state == ESweep::End)
             return;
         if (state == ESweep::Restart)
             continue;
-
-        a = IndexOf(m_Blobs[a].m_Next);
+        ++pa;
     }
 }
 

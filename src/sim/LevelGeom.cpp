@@ -5,7 +5,7 @@
 #include "core/Math.h"
 #include "sim/Blob.h"
 
-bool Circle::Collide(CBlob& blob, GeomContact& contact) const
+bool Circle::CollideCircle(CBlob& blob, GeomContact& contact) const
 {
     float dx = blob.m_X - m_CX, dy = blob.m_Y - m_CY;
     float d2 = dx * dx + dy * dy;
@@ -47,15 +47,11 @@ void LineSegment::GetNormal(float& nx, float& ny) const
     ny = m_UX;
 }
 
-bool LineSegment::Collide(CBlob& blob, GeomContact& contact) const
+bool LineSegment::Touch(CBlob& blob, GeomContact& contact, float h) const
 {
-    float h = (blob.m_Y - m_Y1) * m_UX - (blob.m_X - m_X1) * m_UY;
-    float r = blob.m_Radius;
-    if (h >= r)
-        return false;
-    float nx, ny;
-    GetNormal(nx, ny);
-    contact.m_Penetration = r - h;
+    // h, the signed distance of the centre from the line, is below the radius: a contact.
+    const float nx = -m_UY, ny = m_UX;
+    contact.m_Penetration = blob.m_Radius - h;
     contact.m_NormalX = nx;
     contact.m_NormalY = ny;
     contact.m_ImpactSpeed = 0.0f;

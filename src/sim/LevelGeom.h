@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-class CBlob;
+#include "sim/Blob.h"
 
 // What a wall reports about a touching blob. The normal points into the play area.
 struct GeomContact {
@@ -29,7 +29,7 @@ public:
 
 // A circle that contains the play area; blobs must stay inside. Also the exit area of a level,
 // where only the centre and the radius matter.
-class Circle : public ILevelGeom {
+class Circle final : public ILevelGeom {
 public:
     Circle() = default;
     Circle(float cx, float cy, float r, bool absorbs = false)
@@ -37,7 +37,9 @@ public:
     {
     }
     int32_t GetKind() const override { return kKindCircle; }
-    bool Collide(CBlob& blob, GeomContact& contact) const override;
+    bool Collide(CBlob& blob, GeomContact& contact) const override { return CollideCircle(blob, contact); }
+    // The same without the virtual call, for the world's wall pass.
+    bool CollideCircle(CBlob& blob, GeomContact& contact) const;
 
     float m_CX = 0.0f, m_CY = 0.0f;
     float m_R = 0.0f;
@@ -45,17 +47,28 @@ public:
 
 // A straight wall through two points. The levels only use the one-sided infinite line (mode 0):
 // it keeps blobs on the side of its normal (-uy, ux), whatever the mode and end points say.
-class LineSegment : public ILevelGeom {
+class LineSegment final : public ILevelGeom {
 public:
     LineSegment(float x1, float y1, float x2, float y2, bool absorbs = false, bool oneSided = true,
                 int32_t mode = 0);
     int32_t GetKind() const override { return kKindLine; }
-    bool Collide(CBlob& blob, GeomContact& contact) const override;
+    bool Collide(CBlob& blob, GeomContact& contact) const override { return CollideLine(blob, contact); }
     virtual void GetNormal(float& nx, float& ny) const;
+    // The same without the virtual call, for the world's wall pass.
+    bool CollideLine(CBlob& blob, GeomContact& contact) const
+    {
+        const float h = (blob.m_Y - m_Y1) * m_UX - (blob.m_X - m_X1) * m_UY;
+        if (h >= blob.m_Radius)
+            return false;
+        return Touch(blob, contact, h);
+    }
 
     int32_t m_Mode;
     float m_X1, m_Y1, m_X2, m_Y2;
     bool m_OneSided;
     float m_UX, m_UY;
     float m_SegmentLength;
+
+private:
+    bool Touch(CBlob& blob, GeomContact& contact, float h) const;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 #include "core/Log.h"
 #include "core/Math.h"
@@ -121,82 +123,222 @@ CBlob* CDavodavuva::AddBlob()
         return nullptr;
     CBlob& blob = m_Blobs[m_BlobCount];
     blob.Reset(m_BlobCount);
+    m_OrderPos[m_BlobCount] = -1;
     ++m_BlobCount;
     return &blob;
 }
 
+void CDavodavuva::ClearBlobs()
+{
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        delete b.m_Brain;
+        b.m_Brain = nullptr;
+        b.ReleaseParticleSystems(*m_ParticleManager);
+        b.m_Prev = b.m_Next = nullptr;
+    }
+    m_BlobCount = 0;
+    m_OrderCount = 0;
+    m_ListHead = m_ListTail = nullptr;
+}
+
+bool CDavodavuva::IsInList(int i) const
+{
+    if (i < 0 || i >= m_BlobCount)
+        return false;
+    int p = m_OrderPos[i];
+    return p >= 0 && p < m_OrderCount && m_Order[p] == i;
+}
+
+int CDavodavuva::PreviousLive(int p) const
+{
+    for (--p; p >= 0; --p) {
+        int i = m_Order[p];
+        if (i >= 0 && i < m_BlobCount && m_OrderPos[i] == p)
+            return p;
+    }
+    return -1;
+}
+
+int CDavodavuva::NextLive(int p) const
+{
+    for (++p; p < m_OrderCount; ++p) {
+        int i = m_Order[p];
+        if (i >= 0 && i < m_BlobCount && m_OrderPos[i] == p)
+            return p;
+    }
+    return -1;
+}
+
+void CDavodavuva::CompactOrder()
+{
+    int n = 0;
+    for (int p = 0; p < m_OrderCount; ++p) {
+        int i = m_Order[p];
+        if (i >= 0 && i < m_BlobCount && m_OrderPos[i] == p) {
+            m_Order[n] = i;
+            m_OrderPos[i] = n;
+            ++n;
+        }
+    }
+    m_OrderCount = n;
+}
+
+void CDavodavuva::RelinkFromOrder()
+{
+    CBlob* prev = nullptr;
+    for (int p = 0; p < m_OrderCount; ++p) {
+        CBlob* b = &m_Blobs[m_Order[p]];
+        b->m_Prev = prev;
+        if (prev)
+            prev->m_Next = b;
+        prev = b;
+    }
+    if (prev)
+        prev->m_Next = nullptr;
+    m_ListHead = m_OrderCount > 0 ? &m_Blobs[m_Order[0]] : nullptr;
+    m_ListTail = prev;
+}
+
 void CDavodavuva::InsertSorted(CBlob& blob)
 {
-    CBlob* at = m_ListHead;
-    while (at && !(at->m_X > blob.m_X))
-        at = at->m_Next;
-    if (at) {
-        blob.m_Prev = at->m_Prev;
-        blob.m_Next = at;
-        if (at->m_Prev)
-            at->m_Prev->m_Next = &blob;
-        else
-            m_ListHead = &blob;
-        at->m_Prev = &blob;
-    } else {
-        blob.m_Prev = m_ListTail;
-        blob.m_Next = nullptr;
-        if (m_ListTail)
-            m_ListTail->m_Next = &blob;
-        else
-            m_ListHead = &blob;
-        m_ListTail = &blob;
+    const int i = blob.m_Id;
+    if (i < 0 || i >= m_BlobCount || &m_Blobs[i] != &blob) {
+        LogError(L"InsertSorted: blob %d is not in the world", i);
+        return;
     }
+    if (IsInList(i))
+        Unlink(blob);
+    if (m_OrderCount >= kOrderCapacity)
+        CompactOrder();
+    // Before the first blob further right; after the tail when there is none.
+    int at = 0;
+    while (at < m_OrderCount) {
+        int j = m_Order[at];
+        if (j >= 0 && j < m_BlobCount && m_OrderPos[j] == at && m_Blobs[j].m_X > blob.m_X)
+            break;
+        ++at;
+    }
+    for (int p = m_OrderCount; p > at; --p) {
+        int j = m_Order[p - 1];
+        m_Order[p] = j;
+        if (j >= 0 && j < m_BlobCount && m_OrderPos[j] == p - 1)
+            m_OrderPos[j] = p;
+    }
+    m_Order[at] = i;
+    m_OrderPos[i] = at;
+    ++m_OrderCount;
+
+    int before = PreviousLive(at), after = NextLive(at);
+    blob.m_Prev = before >= 0 ? &m_Blobs[m_Order[before]] : nullptr;
+    blob.m_Next = after >= 0 ? &m_Blobs[m_Order[after]] : nullptr;
+    if (blob.m_Prev)
+        blob.m_Prev->m_Next = &blob;
+    else
+        m_ListHead = &blob;
+    if (blob.m_Next)
+        blob.m_Next->m_Prev = &blob;
+    else
+        m_ListTail = &blob;
 }
+
+namespace {
+
+// Float order as unsigned order; -0 is taken as +0, which compares equal to it.
+inline uint32_t SortableBits(float x)
+{
+    x += 0.0f;
+    uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+} // namespace
 
 void CDavodavuva::SortList()
 {
-    if (m_BlobCount < 2 || !m_ListHead)
+    CompactOrder();
+    const int n = m_OrderCount;
+    if (m_BlobCount < 2 || n < 2)
         return;
-    // Insertion sort: the list is nearly sorted from the last step, so this is close to linear.
-    CBlob* node = m_ListHead->m_Next;
-    while (node) {
-        CBlob* next = node->m_Next;
-        CBlob* prev = node->m_Prev;
-        if (prev->m_X > node->m_X) {
-            CBlob* before = prev;
-            while (before->m_Prev && before->m_Prev->m_X > node->m_X)
-                before = before->m_Prev;
-            prev->m_Next = next;
-            if (next)
-                next->m_Prev = prev;
-            else
-                m_ListTail = prev;
-            node->m_Prev = before->m_Prev;
-            node->m_Next = before;
-            if (before->m_Prev)
-                before->m_Prev->m_Next = node;
-            else
-                m_ListHead = node;
-            before->m_Prev = node;
-        }
-        node = next;
+    // A stable sort by x: blobs of equal x keep their order, so every stable method gives the
+    // same list. Three passes of an 11-bit radix sort cost the same however far the blobs
+    // moved since the last step and make no guess that a branch could get wrong.
+    SortKey* keys = m_SortKeys;
+    SortKey* spare = m_SortKeys + kMaxBlobs;
+    uint32_t counts[3][2048] = {};
+    bool sorted = true;
+    uint32_t previous = 0;
+    for (int p = 0; p < n; ++p) {
+        const uint32_t k = SortableBits(m_Blobs[m_Order[p]].m_X);
+        keys[p] = SortKey{k, m_Order[p]};
+        ++counts[0][k & 2047u];
+        ++counts[1][(k >> 11) & 2047u];
+        ++counts[2][k >> 22];
+        sorted = sorted && previous <= k;
+        previous = k;
     }
+    if (sorted)
+        return;
+    for (int pass = 0; pass < 3; ++pass) {
+        const unsigned shift = 11u * static_cast<unsigned>(pass);
+        uint32_t* count = counts[pass];
+        if (count[(keys[0].m_Key >> shift) & 2047u] == static_cast<uint32_t>(n))
+            continue; // every key has the same digit here
+        uint32_t sum = 0;
+        for (int d = 0; d < 2048; ++d) {
+            const uint32_t c = count[d];
+            count[d] = sum;
+            sum += c;
+        }
+        for (int p = 0; p < n; ++p)
+            spare[count[(keys[p].m_Key >> shift) & 2047u]++] = keys[p];
+        std::swap(keys, spare);
+    }
+
+    // Only blobs whose neighbours changed are re-linked.
+    int first = n;
+    for (int p = 0; p < n; ++p) {
+        const int32_t i = keys[p].m_Index;
+        if (m_Order[p] == i)
+            continue;
+        first = std::min(first, p);
+        m_Order[p] = i;
+        m_OrderPos[i] = p;
+        for (int k = std::max(p - 1, 0); k <= std::min(p + 1, n - 1); ++k)
+            m_Relink[k] = true;
+    }
+    for (int p = std::max(first - 1, 0); p < n; ++p) {
+        if (!m_Relink[p])
+            continue;
+        m_Relink[p] = false;
+        CBlob& b = m_Blobs[m_Order[p]];
+        b.m_Prev = p > 0 ? &m_Blobs[m_Order[p - 1]] : nullptr;
+        b.m_Next = p + 1 < n ? &m_Blobs[m_Order[p + 1]] : nullptr;
+    }
+    m_ListHead = &m_Blobs[m_Order[0]];
+    m_ListTail = &m_Blobs[m_Order[n - 1]];
 }
 
 void CDavodavuva::RebuildList()
 {
-    m_ListHead = m_ListTail = nullptr;
+    m_OrderCount = 0;
     for (int i = 0; i < m_BlobCount; ++i) {
-        CBlob& b = m_Blobs[i];
-        b.m_Prev = m_ListTail;
-        b.m_Next = nullptr;
-        if (m_ListTail)
-            m_ListTail->m_Next = &b;
-        else
-            m_ListHead = &b;
-        m_ListTail = &b;
+        m_Order[m_OrderCount] = i;
+        m_OrderPos[i] = m_OrderCount;
+        ++m_OrderCount;
     }
+    RelinkFromOrder();
     SortList();
 }
 
 void CDavodavuva::Unlink(CBlob& blob)
 {
+    const int i = static_cast<int>(&blob - m_Blobs);
+    if (IsInList(i))
+        m_Order[m_OrderPos[i]] = -1;
+    if (i >= 0 && i < kMaxBlobs)
+        m_OrderPos[i] = -1;
     if (blob.m_Prev)
         blob.m_Prev->m_Next = blob.m_Next;
     else if (m_ListHead == &blob)
@@ -233,16 +375,24 @@ void CDavodavuva::RemoveBlob(int i)
     const int last = m_BlobCount - 1;
     if (i != last) {
         CBlob& moved = m_Blobs[last];
+        const bool listed = IsInList(last);
+        if (listed) {
+            m_Order[m_OrderPos[last]] = i;
+            m_OrderPos[i] = m_OrderPos[last];
+        }
+        m_OrderPos[last] = -1;
         hole.MoveFrom(moved);
         hole.m_Id = i;
-        if (hole.m_Prev)
-            hole.m_Prev->m_Next = &hole;
-        else
-            m_ListHead = &hole;
-        if (hole.m_Next)
-            hole.m_Next->m_Prev = &hole;
-        else
-            m_ListTail = &hole;
+        if (listed) {
+            if (hole.m_Prev)
+                hole.m_Prev->m_Next = &hole;
+            else
+                m_ListHead = &hole;
+            if (hole.m_Next)
+                hole.m_Next->m_Prev = &hole;
+            else
+                m_ListTail = &hole;
+        }
         for (CParticleSystemBase* system : hole.m_ParticleSystems)
             m_ParticleManager->FollowBlob(system, &hole);
         moved.m_Prev = moved.m_Next = nullptr;
@@ -388,12 +538,23 @@ void CDavodavuva::RunBrains(float h)
 void CDavodavuva::CensusAndWalls(float inverseStep)
 {
     WorldCensus& c = m_Census;
+    // The two built-in walls are called directly; anything else through its interface.
+    const int walls = std::clamp(m_GeometryCount, 0, kMaxGeometry);
+    int kinds[kMaxGeometry];
+    for (int g = 0; g < walls; ++g) {
+        const ILevelGeom* geom = m_Geometry[g].get();
+        kinds[g] = 0;
+        if (geom && typeid(*geom) == typeid(LineSegment))
+            kinds[g] = ILevelGeom::kKindLine;
+        else if (geom && typeid(*geom) == typeid(Circle))
+            kinds[g] = ILevelGeom::kKindCircle;
+    }
     const bool skipGravityBodies = (m_GoalFlags & (kGoalTargets | kGoalBiggestNoGravity)) != 0;
     float total = 0.0f;
     int i = 0;
     while (i < m_BlobCount) {
         CBlob& b = m_Blobs[i];
-        if (!(b.m_Mass > 0.0f) || !IsFinite(b.m_Mass)) {
+        if (!(b.m_Mass > 0.0f) || !std::isfinite(b.m_Mass)) {
             if (DropMassless(i, nullptr))
                 continue;
         }
@@ -420,10 +581,17 @@ void CDavodavuva::CensusAndWalls(float inverseStep)
         if (b.m_IsFrozen) {
             b.m_VX = b.m_VY = 0.0f;
         } else {
-            for (int g = 0; g < m_GeometryCount && !lost; ++g) {
+            for (int g = 0; g < walls && !lost; ++g) {
                 const ILevelGeom* geom = m_Geometry[g].get();
                 GeomContact contact;
-                if (!geom || !geom->Collide(b, contact))
+                bool touching;
+                if (kinds[g] == ILevelGeom::kKindLine)
+                    touching = static_cast<const LineSegment*>(geom)->CollideLine(b, contact);
+                else if (kinds[g] == ILevelGeom::kKindCircle)
+                    touching = static_cast<const Circle*>(geom)->CollideCircle(b, contact);
+                else
+                    touching = geom && geom->Collide(b, contact);
+                if (!touching)
                     continue;
                 if (!geom->m_Absorbs) {
                     SolidWallHit(i, contact);

@@ -57,6 +57,8 @@ public:
     void SortList();
     // Rebuilds the list from the live blobs in index order, then sorts it.
     void RebuildList();
+    // Removes every blob (brains deleted, particle systems released) and empties the list.
+    void ClearBlobs();
     CBlob* ListHead() const { return m_ListHead; }
     CBlob* ListTail() const { return m_ListTail; }
     void RemoveBlob(int i);
@@ -244,7 +246,9 @@ private:
     void SolidWallHit(int i, const GeomContact& contact);
     void Integrate(float h, float animStep);
     void RunSplitTimers(float h);
-    ESweep SettleContact(int result, int& a, int b, int& neighbour);
+    // Absorb for the sweep's pair at list positions pa, pb, then whatever the contact consumed
+    // or left massless leaves the world; pa moves on when A is gone.
+    ESweep SweepContact(int& pa, int pb, float d2, float inverseStep);
     void MarkClaimedPrey(CBlob& absorber, const CBlob& victim);
     // A blob whose mass fell to 0 or below: "zero mass!" is logged and the blob removed, or the
     // player killed (its death counted against `cause` when given). True when slot i was
@@ -261,8 +265,32 @@ private:
     void EmitEjectPuff(const CBlob& shooter, float dx, float dy, const CBlob& ejected, float ux, float uy,
                        float puffSize);
 
+    // The x-sorted list. m_Prev/m_Next and the head and tail are the list itself; m_Order
+    // mirrors it as blob indices in list order, so that sorting and the sweep run over
+    // contiguous memory instead of chasing links. An entry of -1 is a removed blob, dropped
+    // at the next compaction.
+    static constexpr int kOrderCapacity = 2 * kMaxBlobs;
+    bool IsInList(int i) const;
+    int PreviousLive(int p) const;
+    int NextLive(int p) const;
+    void CompactOrder();
+    void RelinkFromOrder();
+
     CBlob* m_ListHead = nullptr;
     CBlob* m_ListTail = nullptr;
+    int32_t m_Order[kOrderCapacity];
+    int32_t m_OrderPos[kMaxBlobs];
+    int32_t m_OrderCount = 0;
+    // Scratch of the sweep and the sort, in list order.
+    struct SortKey {
+        uint32_t m_Key; // x as sortable bits
+        int32_t m_Index;
+    };
+    SortKey m_SortKeys[2 * kMaxBlobs]; // keys and the radix sort's second buffer
+    bool m_Relink[kOrderCapacity] = {};
+    float m_SweepX[kOrderCapacity];
+    float m_SweepY[kOrderCapacity];
+    float m_SweepR[kOrderCapacity];
     WorldCensus m_Census;
 
     IMillisecondClock* m_Clock;
