@@ -99,8 +99,25 @@ public:
     // ---- the stream spawner ----
     void RunSpawner(float h);
 
-    // ---- outcome (with the level lifecycle) ----
+    // ---- the level lifecycle and the outcome ----
+    // A new run of the current zone from `level`: time factors 1, no blobs, no walls, no
+    // attempts yet, and the zone that follows this one.
+    void StartLevel(int32_t level);
+    // Builds the level again: settings and walls from the level definitions (seeded with
+    // m_VariantSeed), then the blobs (seeded with m_VariantSeed + m_LevelSeed). A new level is
+    // the first attempt of the level as designed; otherwise the attempt count grows and the
+    // variant stays. The level starts frozen until its introduction lets it run.
+    void RestartLevel(bool newLevel);
+    // Generates the player and then blobs until m_BlobCount are placed, rejecting any that
+    // would leave the arena, start too close to the player or an attractor, or overlap.
+    // Expects an empty world (RestartLevel empties it).
+    void PlaceBlobs();
+    // Leaving a level: creature brains reset, every particle system gone, statistics saved.
+    void ClearLevel();
+    // Won, hopeless, the goal timers and the exit countdown; the end of every step.
     void EvaluateOutcome(float dt, float h);
+    // At most this many generation calls for one blob before placement gives up on the rest.
+    static constexpr int32_t kMaxPlacementAttemptsPerBlob = 10000;
 
     // ---- hooks ----
     void SetClock(IMillisecondClock* clock);
@@ -118,6 +135,10 @@ public:
     IWorldScript& TutorialScript() { return *m_TutorialScript; }
     void SetHintScript(std::unique_ptr<IWorldScript> script) { m_HintScript = std::move(script); }
     IWorldScript* HintScript() { return m_HintScript.get(); }
+
+    // The level definitions (not owned); null gives back the built-in one, a lone player.
+    void SetLevelDefinitions(ILevelDefinitions* definitions) { m_LevelDefinitions = definitions; }
+    ILevelDefinitions& LevelDefinitions();
 
     void RaiseEvent(int event, float a, float b);
     const WorldCensus& Census() const { return m_Census; }
@@ -235,6 +256,8 @@ public:
     bool m_PlayerTrail = true;
     bool m_SpawnerEnabled = false;
     float m_SpawnAccumulator = 0.0f;
+    // Zone 12 level 3: the ring of each planet, entries 2..9 a shuffle of 1..8.
+    int32_t m_OrbitOrder[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 private:
     enum class ESweep { Continue, Restart, End };
@@ -300,6 +323,14 @@ private:
     IWorldGame* m_Game;
     std::unique_ptr<IWorldScript> m_TutorialScript;
     std::unique_ptr<IWorldScript> m_HintScript;
+    ILevelDefinitions* m_LevelDefinitions = nullptr;
+
+    // Placement (LevelLifecycle.cpp).
+    bool PlacementRejects(int i) const;
+    void AddToPlacementTotals(const CBlob& blob);
+    void TrackSpecialBlob(const CBlob& blob);
+    bool PlaceMirrorCopies(int i);
+    void AttachLevelParticles();
 };
 
 // The process-wide world, created on first use and destroyed at exit.

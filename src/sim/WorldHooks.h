@@ -106,6 +106,14 @@ public:
     virtual void FollowBlob(CParticleSystemBase* system, CBlob* blob) {}
     // Deletes every system of the level.
     virtual void Clear() {}
+
+    // The systems a level starts with, made once its blobs are placed. A creature's cloud and
+    // the player's glow and trail go into the blob's list of systems.
+    virtual void AttachCreatureSystem(CBlob& creature, int32_t brainType) {}
+    virtual void AttachPlayerSystems(CBlob& player, bool trail) {}
+    // The level's contact sparks and ejection puffs; the defaults let what they get fall away.
+    virtual ICollisionSparks* CreateCollisionParticles() { return &GetSilentCollisionSparks(); }
+    virtual IEjectPuffs* CreateEjectParticles() { return &GetSilentEjectPuffs(); }
 };
 
 // ---- timed text cards (tutorial and hint) ----
@@ -130,6 +138,8 @@ public:
     virtual void CountPlay(int32_t zone, int32_t level) {}
     virtual void CountVariantWin(int32_t zone, int32_t level) {}
     virtual void Save() {}
+    // A run of a zone starts: forget which zones the last wins newly opened.
+    virtual void ClearNewlyUnlocked() {}
 };
 
 // ---- settings the step reads ----
@@ -148,4 +158,17 @@ public:
     virtual void OnLevelWon(CDavodavuva& world) {}
     // End of every step not already won: the collapse achievement test.
     virtual void AfterOutcome(CDavodavuva& world) {}
+};
+
+// ---- the levels ----
+// Every level is defined above the simulation. The world calls SetupLevel once per (re)start,
+// then GenerateBlob for the player (i = 0, attempt 0) and for each blob it places, again with a
+// higher attempt number whenever it rejects one.
+class ILevelDefinitions {
+public:
+    virtual ~ILevelDefinitions() = default;
+    // Every setting of the world's zone and level, its walls and its introduction.
+    virtual void SetupLevel(CDavodavuva& world) = 0;
+    // Fills blob i (Reset first, so a brain the slot still held is deleted).
+    virtual void GenerateBlob(CDavodavuva& world, int32_t i, int32_t attempt) = 0;
 };
