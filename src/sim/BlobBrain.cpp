@@ -53,6 +53,7 @@ void CBlobBrain::Prepare(CBlob* blobs, int32_t blobCount, int32_t selfIndex)
     m_BlobCount = blobCount;
     m_SelfIndex = selfIndex;
     m_PlanCount = 0;
+    m_PlanOrderBase = 0;
 }
 
 CBlob& CBlobBrain::Self() const

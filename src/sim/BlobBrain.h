@@ -119,9 +119,14 @@ public:
     const BrainParams* m_Params;
 
 private:
+    // Where each stored plan came in the order of candidates, which breaks ties of score.
+    int32_t m_PlanOrder[kMaxBrainPlans] = {};
+    int32_t m_PlanOrderBase = 0;
+
     CBlob& Self() const;
     void ScanThreats();
-    void InsertPlan(const BrainPlan& plan);
+    // `order` is the candidate's place in the order the plans were found in.
+    void InsertPlan(const BrainPlan& plan, int32_t order);
     void Escape(EjectRequest& request);
     void Claim(int32_t target);
     void ReleaseClaims();

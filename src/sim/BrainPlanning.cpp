@@ -111,59 +111,88 @@ float CBlobBrain::PlanObjective(int32_t j, float t) const
 
 float CBlobBrain::OptimiseInterceptTime(int32_t j, float a, float b) const
 {
+    // The objective is a pure function of t within a decision, so a point the next five keep
+    // keeps its value instead of being evaluated again.
     float p[5] = {a, a + (b - a) / 4.0f, a + (b - a) / 2.0f, b - (b - a) / 4.0f, b};
-    auto quarters = [&p](float lo, float hi) {
-        p[0] = lo;
-        p[1] = lo + (hi - lo) / 4.0f;
-        p[2] = lo + (hi - lo) / 2.0f;
-        p[3] = hi - (hi - lo) / 4.0f;
+    float f[5];
+    bool known[5] = {};
+    auto quarters = [&](float lo, float hi, float flo, float fhi) {
+        p[0] = lo, p[1] = lo + (hi - lo) / 4.0f, p[2] = lo + (hi - lo) / 2.0f, p[3] = hi - (hi - lo) / 4.0f;
         p[4] = hi;
+        f[0] = flo, f[4] = fhi;
+        known[0] = known[4] = true;
     };
     for (int pass = 0; pass <= 20; ++pass) {
-        float f[5];
-        for (int k = 0; k < 5; ++k)
-            f[k] = PlanObjective(j, p[k]);
+        for (int k = 0; k < 5; ++k) {
+            if (!known[k])
+                f[k] = PlanObjective(j, p[k]);
+            known[k] = false;
+        }
         const float fa = f[0], f1 = f[1], fm = f[2], f3 = f[3], fb = f[4];
         if (std::fabs(fm - f1) < 0.001f * std::max(f1, fm) && std::fabs(f3 - fm) < 0.001f * std::max(fm, f3))
             break;
-        const float q1 = p[1], m = p[2], q3 = p[3];
+        const float lo = p[0], q1 = p[1], m = p[2], q3 = p[3], hi = p[4];
         if (f1 < fa) {
-            quarters(p[0], q1);
+            quarters(lo, q1, fa, f1);
         } else if (f1 > fm && fm > f3 && f3 > fb) {
-            const float lo = p[0];
             p[0] = lo, p[1] = (lo + q1) / 2.0f, p[2] = q1, p[3] = m, p[4] = q3;
+            f[2] = f1, f[3] = fm, f[4] = f3;
+            known[0] = known[2] = known[3] = known[4] = true;
         } else if (f3 < fb) {
-            quarters(q3, p[4]);
+            quarters(q3, hi, f3, fb);
         } else if (fa < f1 && f1 < fm && fm < f3) {
-            const float hi = p[4];
             p[0] = q1, p[1] = m, p[2] = q3, p[3] = (q3 + hi) / 2.0f, p[4] = hi;
+            f[0] = f1, f[1] = fm, f[2] = f3;
+            known[0] = known[1] = known[2] = known[4] = true;
         } else {
             p[0] = q1, p[1] = (q1 + m) / 2.0f, p[2] = m, p[3] = (m + q3) / 2.0f, p[4] = q3;
+            f[0] = f1, f[4] = f3;
+            known[0] = known[2] = known[4] = true;
         }
     }
     return p[2];
 }
 
-void CBlobBrain::InsertPlan(const BrainPlan& plan)
+void CBlobBrain::InsertPlan(const BrainPlan& plan, int32_t order)
 {
-    // Before every stored plan of equal score; the 50th place falls off.
+    // Best score first; of equal scores the later candidate first. The 50th place falls off.
     int pos = 0;
-    while (pos < m_PlanCount && m_Plans[pos].m_Score > plan.m_Score)
+    while (pos < m_PlanCount &&
+           (m_Plans[pos].m_Score > plan.m_Score || (m_Plans[pos].m_Score == plan.m_Score && m_PlanOrder[pos] > order)))
         ++pos;
     if (pos >= kMaxBrainPlans)
         return;
     const int last = std::min(m_PlanCount, kMaxBrainPlans - 1);
-    for (int k = last; k > pos; --k)
+    for (int k = last; k > pos; --k) {
         m_Plans[k] = m_Plans[k - 1];
+        m_PlanOrder[k] = m_PlanOrder[k - 1];
+    }
     m_Plans[pos] = plan;
+    m_PlanOrder[pos] = order;
     if (m_PlanCount < kMaxBrainPlans)
         ++m_PlanCount;
 }
+
+namespace {
+
+// A prey that can be reached, with the most its plan could score.
+struct PlanCandidate {
+    int32_t m_Target;
+    float m_T1, m_T2;
+    float m_Bound;
+};
+
+// Scratch of the one decision that runs at a time.
+PlanCandidate g_Candidates[kMaxBlobs];
+
+} // namespace
 
 void CBlobBrain::BuildPlans(float wallTime, bool afterBounce)
 {
     const CBlob& self = Self();
     const float push = self.m_EjectSpeed * g_RecoilFactor;
+    const float bias = m_Params->m_CreatureBias;
+    int count = 0;
     for (int32_t j = 0; j < m_BlobCount; ++j) {
         const CBlob& b = m_Blobs[j];
         if (j == m_SelfIndex || !IsPreySize(b.m_Mass, self.m_Mass))
@@ -179,16 +208,36 @@ void CBlobBrain::BuildPlans(float wallTime, bool afterBounce)
         if (n == 1)
             t2 = 20.0f * t1;
         t2 = std::min(t2, limit);
-        const float t = OptimiseInterceptTime(j, t1, t2);
+        // Reaching the prey costs mass and takes at least t1, so no plan scores above this.
+        float bound = b.m_Mass / t1;
+        if (b.m_HasBrain)
+            bound *= bias;
+        if (!(bound >= 0.1f))
+            continue;
+        g_Candidates[count++] = {j, t1, t2, bound};
+    }
+    // The most promising first: once 50 plans are stored, a prey whose best case cannot beat
+    // the last of them needs no search. Ties keep index order through the plan order.
+    std::sort(g_Candidates, g_Candidates + count, [](const PlanCandidate& x, const PlanCandidate& y) {
+        return x.m_Bound > y.m_Bound || (x.m_Bound == y.m_Bound && x.m_Target < y.m_Target);
+    });
+    for (int k = 0; k < count; ++k) {
+        const PlanCandidate& c = g_Candidates[k];
+        if (m_PlanCount == kMaxBrainPlans && c.m_Bound < m_Plans[kMaxBrainPlans - 1].m_Score)
+            break;
+        const int32_t j = c.m_Target;
+        const CBlob& b = m_Blobs[j];
+        const float t = OptimiseInterceptTime(j, c.m_T1, c.m_T2);
         float dvx, dvy;
         const float w = self.ApproachRate(b, t, &dvx, &dvy);
         const float fraction = w / (push + w);
         float score = Utility(b.m_Mass, fraction * self.m_Mass, t);
         if (b.m_HasBrain)
-            score *= m_Params->m_CreatureBias;
+            score *= bias;
         if (score >= 0.1f)
-            InsertPlan({j, t, dvx, dvy, fraction, score, afterBounce});
+            InsertPlan({j, t, dvx, dvy, fraction, score, afterBounce}, m_PlanOrderBase + j);
     }
+    m_PlanOrderBase += m_BlobCount;
 }
 
 bool CBlobBrain::PlanIsUnsafe(const BrainPlan& plan, bool afterBounce)

@@ -515,9 +515,12 @@ void CDavodavuva::ClearForcesAndCount(float dt)
 
 void CDavodavuva::RunBrains(float h)
 {
-    // The creatures' call point: each brain looks at the world and may ask to eject.
+    // The creatures' call point: each brain looks at the world and may ask to eject. On the
+    // way, a prey mark whose creature is gone or hunts elsewhere is dropped.
     for (int i = 0; i < m_BlobCount; ++i) {
         CBlob& b = m_Blobs[i];
+        if (b.m_ClaimedBy >= 0)
+            CBlobBrain::CheckClaim(m_Blobs, m_BlobCount, i);
         if (!b.m_HasBrain)
             continue;
         ++m_GoalObjectsLeft;
