@@ -1,6 +1,9 @@
 #include "sim/Gravity.h"
 
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/Math.h"
 #include "sim/World.h"
@@ -37,6 +40,95 @@ float PairForce(const CDavodavuva& world, int i, int j, float strength, float& f
     return d;
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TARVO_GRAVITY_AVX2 1
+
+// The pull of many sources at once (exponent 2 only), eight blobs to a lane group. Every blob's
+// position, mass and force sit in plain arrays for the pass; each pair is computed with the
+// scalar operations in the scalar order, and each source's own force is summed in index order,
+// so the result is the same to the bit. Pairs that the scalar pass skips add an exact 0.
+struct GravityScratch {
+    float m_X[kMaxBlobs + 8], m_Y[kMaxBlobs + 8], m_M[kMaxBlobs + 8];
+    float m_FX[kMaxBlobs + 8], m_FY[kMaxBlobs + 8];
+    int32_t m_Flip[kMaxBlobs + 8];      // -1 (all bits) for attractors and repulsors
+    int32_t m_Attractor[kMaxBlobs + 8]; // -1 for attractors
+};
+GravityScratch g_Gravity;
+
+__attribute__((target("avx2"))) void PullFromSource(int i, float S, int n, float& accX, float& accY)
+{
+    GravityScratch& g = g_Gravity;
+    const float sx = g.m_X[i], sy = g.m_Y[i];
+    const __m256 vsx = _mm256_set1_ps(sx), vsy = _mm256_set1_ps(sy), vS = _mm256_set1_ps(S);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256i vi = _mm256_set1_epi32(i);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 signBit = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int32_t>(0x80000000u)));
+    alignas(32) float tx[8], ty[8];
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(g.m_X + j), vsx);
+        const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(g.m_Y + j), vsy);
+        const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)));
+        const __m256 mag = _mm256_div_ps(_mm256_mul_ps(vS, _mm256_loadu_ps(g.m_M + j)), _mm256_mul_ps(d, d));
+        __m256 fx = _mm256_div_ps(_mm256_mul_ps(mag, dx), d);
+        __m256 fy = _mm256_div_ps(_mm256_mul_ps(mag, dy), d);
+        const __m256 flip =
+            _mm256_and_ps(_mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.m_Flip + j))),
+                          signBit);
+        fx = _mm256_xor_ps(fx, flip);
+        fy = _mm256_xor_ps(fy, flip);
+        // Skipped: the source itself, attractors below it (their pair was done from them),
+        // and blobs at the source's very centre.
+        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(j), lane);
+        const __m256i self = _mm256_cmpeq_epi32(index, vi);
+        const __m256i below = _mm256_and_si256(
+            _mm256_cmpgt_epi32(vi, index),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.m_Attractor + j)));
+        const __m256 skip = _mm256_or_ps(_mm256_castsi256_ps(_mm256_or_si256(self, below)),
+                                         _mm256_cmp_ps(d, zero, _CMP_NGT_UQ));
+        fx = _mm256_andnot_ps(skip, fx);
+        fy = _mm256_andnot_ps(skip, fy);
+        _mm256_storeu_ps(g.m_FX + j, _mm256_sub_ps(_mm256_loadu_ps(g.m_FX + j), fx));
+        _mm256_storeu_ps(g.m_FY + j, _mm256_sub_ps(_mm256_loadu_ps(g.m_FY + j), fy));
+        _mm256_store_ps(tx, fx);
+        _mm256_store_ps(ty, fy);
+        for (int l = 0; l < 8; ++l) {
+            accX += tx[l];
+            accY += ty[l];
+        }
+    }
+    for (; j < n; ++j) {
+        if (j == i || (j < i && g.m_Attractor[j]))
+            continue;
+        float dx = g.m_X[j] - sx, dy = g.m_Y[j] - sy;
+        float d = std::sqrt(dx * dx + dy * dy);
+        if (!(d > 0.0f))
+            continue;
+        float mag = S * g.m_M[j] / (d * d);
+        float fx = mag * dx / d, fy = mag * dy / d;
+        if (g.m_Flip[j]) {
+            fx = -fx;
+            fy = -fy;
+        }
+        accX += fx;
+        accY += fy;
+        g.m_FX[j] -= fx;
+        g.m_FY[j] -= fy;
+    }
+}
+
+bool HasAvx2()
+{
+    static const bool s_Avx2 = __builtin_cpu_supports("avx2");
+    return s_Avx2;
+}
+#endif
+
+} // namespace
+
 void CDavodavuva::ApplyGravity()
 {
     const float G = m_GravityConstant;
@@ -44,6 +136,29 @@ void CDavodavuva::ApplyGravity()
     const bool square = k == 2.0f;
     const bool gravityBodiesAreGoals = (m_Zone == 14 && m_Level == 3) || m_Zone == 17;
     const int n = m_BlobCount;
+
+#ifdef TARVO_GRAVITY_AVX2
+    // With many sources the lanes pay for gathering the blobs into arrays.
+    int sources = 0;
+    for (int i = 0; i < n && sources < 8; ++i)
+        sources += m_Blobs[i].m_IsAttractor || m_Blobs[i].m_IsRepulsor;
+    const bool lanes = square && sources >= 8 && HasAvx2();
+    if (lanes) {
+        GravityScratch& g = g_Gravity;
+        for (int j = 0; j < n; ++j) {
+            const CBlob& o = m_Blobs[j];
+            g.m_X[j] = o.m_X;
+            g.m_Y[j] = o.m_Y;
+            g.m_M[j] = o.m_Mass;
+            g.m_FX[j] = o.m_FX;
+            g.m_FY[j] = o.m_FY;
+            g.m_Flip[j] = (o.m_IsAttractor || o.m_IsRepulsor) ? -1 : 0;
+            g.m_Attractor[j] = o.m_IsAttractor ? -1 : 0;
+        }
+    }
+#else
+    const bool lanes = false;
+#endif
 
     // Attractors and repulsors act on every other blob, and every blob back on them.
     for (int i = 0; i < n; ++i) {
@@ -66,6 +181,15 @@ void CDavodavuva::ApplyGravity()
         } else {
             continue;
         }
+#ifdef TARVO_GRAVITY_AVX2
+        if (lanes) {
+            float accX = g_Gravity.m_FX[i], accY = g_Gravity.m_FY[i];
+            PullFromSource(i, S, n, accX, accY);
+            g_Gravity.m_FX[i] = accX;
+            g_Gravity.m_FY[i] = accY;
+            continue;
+        }
+#endif
         const float sx = src.m_X, sy = src.m_Y;
         float accX = src.m_FX, accY = src.m_FY;
         for (int j = 0; j < n; ++j) {
@@ -93,6 +217,14 @@ void CDavodavuva::ApplyGravity()
         src.m_FX = accX;
         src.m_FY = accY;
     }
+#ifdef TARVO_GRAVITY_AVX2
+    if (lanes) {
+        for (int j = 0; j < n; ++j) {
+            m_Blobs[j].m_FX = g_Gravity.m_FX[j];
+            m_Blobs[j].m_FY = g_Gravity.m_FY[j];
+        }
+    }
+#endif
 
     // Carriers give nearby light blobs their own acceleration plus a pull towards themselves,
     // wherever that is stronger than what already acts on the blob.

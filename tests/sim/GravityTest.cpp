@@ -1,6 +1,9 @@
 #include "sim/Gravity.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "SimTestSupport.h"
@@ -122,6 +125,62 @@ TEST_F(GravityTest, OtherExponentsAndTheSquareFastForm)
         float d = PairForce(W(), 0, 1, 100.0f, fx, fy, &mag);
         float reference = 100.0f * 2.0f / std::pow(d, 2.0f);
         ASSERT_NEAR(mag, reference, 2e-7f * reference);
+    }
+}
+
+// The rule, written out pair by pair: what the force pass must give, to the bit.
+void ReferenceGravity(CDavodavuva& w, std::vector<float>& fx, std::vector<float>& fy)
+{
+    const int n = w.m_BlobCount;
+    fx.assign(n, 0.0f);
+    fy.assign(n, 0.0f);
+    for (int i = 0; i < n; ++i) {
+        const CBlob& a = w.Blob(i);
+        if (!a.m_IsAttractor && !(a.m_IsRepulsor && !a.m_EatenThisStep))
+            continue;
+        const float S = (a.m_IsAttractor ? 1.0f : -1.0f) * w.m_GravityConstant * a.m_Mass;
+        for (int j = 0; j < n; ++j) {
+            const CBlob& b = w.Blob(j);
+            if (j == i || (j < i && b.m_IsAttractor))
+                continue;
+            float dx = b.m_X - a.m_X, dy = b.m_Y - a.m_Y;
+            float d = std::sqrt(dx * dx + dy * dy);
+            if (!(d > 0.0f))
+                continue;
+            float mag = S * b.m_Mass / (d * d);
+            float px = mag * dx / d, py = mag * dy / d;
+            if (b.m_IsAttractor || b.m_IsRepulsor)
+                px = -px, py = -py;
+            fx[i] += px;
+            fy[i] += py;
+            fx[j] -= px;
+            fy[j] -= py;
+        }
+    }
+}
+
+TEST_F(GravityTest, ManySourcesGiveExactlyTheRuleSForces)
+{
+    for (int sources : {5, 40}) {
+        SCOPED_TRACE(sources);
+        SetUp();
+        SeedRandom(static_cast<uint32_t>(sources));
+        for (int i = 0; i < 700; ++i) {
+            CBlob& b = AddMass(RandomFloat(-300, 300), RandomFloat(-300, 300), RandomFloat(1, 50));
+            b.m_IsAttractor = i % 17 == 3 && i / 17 < sources;
+            b.m_IsRepulsor = sources > 5 && i % 29 == 5; // few sources: the plain loop; many: the lanes
+        }
+        W().Blob(10).m_X = W().Blob(20).m_X; // two blobs at one point
+        W().Blob(10).m_Y = W().Blob(20).m_Y;
+        W().Blob(20).m_IsAttractor = true;
+        std::vector<float> fx, fy;
+        ReferenceGravity(W(), fx, fy);
+        W().ApplyGravity();
+        for (int i = 0; i < W().m_BlobCount; ++i) {
+            ASSERT_EQ(std::memcmp(&fx[i], &W().Blob(i).m_FX, sizeof(float)), 0) << i;
+            ASSERT_EQ(std::memcmp(&fy[i], &W().Blob(i).m_FY, sizeof(float)), 0) << i;
+        }
+        TearDown();
     }
 }
 
