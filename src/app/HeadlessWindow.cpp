@@ -23,6 +23,9 @@ void CHeadlessWindow::PumpEvents()
 {
     if (g_CloseRequested) {
         g_CloseRequested = 0;
-        RequestAppExit();
+        if (m_OnClose)
+            m_OnClose();
+        else
+            RequestAppExit();
     }
 }

@@ -1,9 +1,15 @@
 #include "app/Entry.h"
+#include "app/GameAdapter.h"
 #include "app/HeadlessWindow.h"
-#include "app/StandInGame.h"
+#include "game/Game.h"
+#include "progress/GameStats.h"
+#include "sim/World.h"
 
 int main(int argc, char** argv)
 {
-    CStandInGame game;
-    return RunApp(argc, argv, game, [] { return std::make_unique<CHeadlessWindow>(); });
+    CGame game(GetWorld(), GetGameStats());
+    CAppGameAdapter adapter(game);
+    return RunApp(argc, argv, adapter, [&game] {
+        return std::make_unique<CHeadlessWindow>([&game] { game.OnWindowClosed(); });
+    });
 }

@@ -1,9 +1,12 @@
 #include "app/CommandLine.h"
 #include "app/Entry.h"
-#include "app/StandInGame.h"
+#include "app/GameAdapter.h"
 #include "console/Settings.h"
 #include "core/AppControl.h"
 #include "core/File.h"
+#include "game/Game.h"
+#include "progress/GameStats.h"
+#include "sim/World.h"
 
 #include "support/TestSupport.h"
 
@@ -242,7 +245,8 @@ TEST(Entry, HomeFallbacks)
 TEST(Entry, SavesTheSettingsAtExit)
 {
     CTempHome home;
-    CStandInGame game;
+    CGame real(GetWorld(), GetGameStats());
+    CAppGameAdapter game(real);
     CWindowLog windows;
     char a0[] = "./tarvo", a1[] = "window";
     char* argv[] = {a0, a1, nullptr};

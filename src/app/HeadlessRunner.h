@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/Clock.h"
+
+class CGame;
+class CManualGameClock;
+
+// The game without a window or sound, played by a script at a fixed frame time. Every clock
+// the game reads moves by exactly one frame time per frame, so the same script always gives
+// the same output.
+struct HeadlessConfig {
+    double m_FrameMs = 12.5; // 80 frames a second, the default frame-rate limit
+    int m_ViewWidth = 1280;
+    int m_ViewHeight = 720;
+    std::string m_Script; // empty or "-": standard input
+};
+
+// The runner's own command line. False with a message for a bad one; help is set for --help.
+bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help, std::string& error);
+const char* GetHeadlessHelp();
+
+// Runs script lines against a started game.
+class CHeadlessRunner {
+public:
+    CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out);
+
+    // One line of the script; false once the run is over (the game asked to exit, or "@quit").
+    bool RunLine(const std::string& line);
+    // One frame, as the windowed game's frame loop runs it.
+    void RunFrame();
+    // The state line that "@print" writes.
+    std::string DescribeState() const;
+    int64_t GetFrame() const { return m_Frame; }
+    bool IsOver() const { return m_Over; }
+
+private:
+    bool RunDirective(const std::string& line);
+    void Print(const std::string& text);
+    bool RunFrames(int64_t count);
+    void Steer();
+    bool EvaluateCondition(const std::string& condition, bool& value, std::string& error) const;
+    bool ReadField(const std::string& name, double& value) const;
+    void Aim(float worldX, float worldY);
+
+    CGame& m_Game;
+    CManualGameClock& m_Clock;
+    HeadlessConfig m_Config;
+    std::FILE* m_Out;
+    int64_t m_Frame = 0;
+    bool m_Over = false;
+
+    // The steering hand: it moves the pointer and clicks, as a player would.
+    bool m_Steering = false;
+    float m_SteerX = 0.0f, m_SteerY = 0.0f;
+    float m_SteerSpeed = 120.0f;
+    double m_LastShotMs = -1e9;
+    bool m_ReleasePending = false;
+};
+
+// The whole program: start-up as the windowed game does it, the script, the final teardown.
+int RunHeadless(int argc, char** argv);
