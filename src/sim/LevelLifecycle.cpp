@@ -210,7 +210,7 @@ bool CDavodavuva::PlaceMirrorCopies(int i)
         copy.m_Y = kMirror[c][1] * original.m_Y;
         copy.m_VX = kMirror[c][0] * original.m_VX;
         copy.m_VY = kMirror[c][1] * original.m_VY;
-        m_BlobCount = j + 1;
+        m_BlobCount = std::max(m_BlobCount, j + 1);
         InsertSorted(copy);
         AddToPlacementTotals(copy);
         TrackSpecialBlob(copy);
@@ -228,7 +228,9 @@ void CDavodavuva::PlaceBlobs()
     for (int32_t& id : m_TrackedIds)
         id = 0;
 
-    m_BlobCount = 1;
+    // The rules read m_BlobCount as the level's count while it fills; it becomes the number
+    // actually placed at the end.
+    m_BlobCount = count;
     levels.GenerateBlob(*this, 0, 0);
     CBlob& player = m_Blobs[0];
     player.m_Id = 0;
@@ -243,7 +245,6 @@ void CDavodavuva::PlaceBlobs()
     int32_t tries = 0;
     bool gaveUp = false;
     while (i < count) {
-        m_BlobCount = i + 1;
         levels.GenerateBlob(*this, i, attempt++);
         CBlob& blob = m_Blobs[i];
         blob.m_Id = i;

@@ -52,12 +52,14 @@ public:
         w.m_PlacementClearance = 1.2f;
         w.m_PlacementLookahead = 3.0f;
         m_Calls.clear();
+        m_CountsSeen.clear();
     }
     void GenerateBlob(CDavodavuva& w, int32_t i, int32_t attempt) override
     {
         if (i == 0)
             m_PlacementDraw = RandomNext();
         m_Calls.push_back({i, attempt});
+        m_CountsSeen.push_back(w.m_BlobCount);
         CBlob& b = w.Blob(i);
         b.Reset(i);
         if (i == 0) {
@@ -91,6 +93,7 @@ public:
     std::vector<Spot> m_Spots;
     size_t m_Next = 0;
     std::vector<std::pair<int32_t, int32_t>> m_Calls;
+    std::vector<int32_t> m_CountsSeen;
     int m_Setups = 0;
     int m_SetupDraw = -1, m_PlacementDraw = -1;
 };
@@ -317,6 +320,8 @@ TEST_F(LifecycleTest, MenuWorldIgnoresThePlayerButNotOverlaps)
     EXPECT_EQ(W().Blob(1).m_X, 15.0f) << "no clearance around the player in the menu world";
     EXPECT_EQ(W().Blob(2).m_X, 200.0f);
     EXPECT_EQ(W().Blob(3).m_X, 400.0f) << "the overlapping blob was rejected";
+    // While the level fills, the rules see the level's count, not the blobs placed so far.
+    EXPECT_EQ(m_Level.m_CountsSeen, std::vector<int32_t>(5, 4));
     EXPECT_EQ(m_Level.m_Calls.back(), std::make_pair(3, 4)) << "attempts count rejected calls too";
 }
 
