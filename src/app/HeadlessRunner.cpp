@@ -75,11 +75,19 @@ const char kHelp[] =
     "Output: only what the script prints goes to standard output (the log goes to standard\n"
     "error and to Tarvo.log). @print writes one line of blank-separated NAME=VALUE pairs:\n"
     "  frame zone level attempt won dead finished hopeless control running paused menu intro\n"
-    "  waiting goals blobs mass x y vx vy time wintimer dilation target zoom failures\n"
-    "  (control: the player can act now: the game and the card showing let it, and the\n"
-    "  simulation moves; running: the simulation moves; intro: a card of the\n"
-    "  level introduction is showing; waiting: that card holds until advanceScriptText; goals: goal objects left; x, y, vx, vy, mass: the player;\n"
-    "  time: seconds in the level; dilation and target: the time dilation and its target).\n"
+    "  waiting goals blobs mass x y vx vy time wintimer dilation target zoom failures variant\n"
+    "  nextzone\n"
+    "  control:  the player can act now (the game and the card showing let it, and the\n"
+    "            simulation moves)\n"
+    "  running:  the simulation moves\n"
+    "  intro:    a card of the level introduction is showing\n"
+    "  waiting:  that card holds until advanceScriptText\n"
+    "  goals:    goal objects left\n"
+    "  mass, x, y, vx, vy: the player's\n"
+    "  time:     seconds in the level; wintimer: the goal or exit timer\n"
+    "  dilation, target: the time dilation and its target; zoom: pixels per world unit\n"
+    "  variant:  the random variant's seed, 0 for the level as designed\n"
+    "Every field of @print can also be a condition of @until.\n"
     "@stats Z writes: stats zone=Z locked= completed= mastered= levels=N followed by\n"
     "  L<level>=<attempts>/<wins> for each level record.\n"
     "\n"
@@ -398,6 +406,8 @@ bool CHeadlessRunner::ReadField(const std::string& name, double& v) const
     else if (name == "target") v = world.m_TargetTimeDilation;
     else if (name == "zoom") v = m_Game.View().m_Zoom;
     else if (name == "failures") v = world.m_Failures;
+    else if (name == "variant") v = world.m_VariantSeed;
+    else if (name == "nextzone") v = world.m_NextZone;
     else return false;
     return true;
 }
@@ -447,14 +457,14 @@ std::string CHeadlessRunner::DescribeState() const
     };
     return Format("frame=%lld zone=%d level=%d attempt=%d won=%d dead=%d finished=%d hopeless=%d control=%d "
                   "running=%d paused=%d menu=%d intro=%d waiting=%d goals=%d blobs=%d mass=%.3f x=%.3f y=%.3f vx=%.3f "
-                  "vy=%.3f time=%.3f wintimer=%.3f dilation=%.4f target=%.4f zoom=%.4f failures=%d",
+                  "vy=%.3f time=%.3f wintimer=%.3f dilation=%.4f target=%.4f zoom=%.4f failures=%d variant=%d nextzone=%d",
                   static_cast<long long>(m_Frame), static_cast<int>(f("zone")), static_cast<int>(f("level")),
                   static_cast<int>(f("attempt")), static_cast<int>(f("won")), static_cast<int>(f("dead")),
                   static_cast<int>(f("finished")), static_cast<int>(f("hopeless")), static_cast<int>(f("control")),
                   static_cast<int>(f("running")), static_cast<int>(f("paused")), static_cast<int>(f("menu")),
                   static_cast<int>(f("intro")), static_cast<int>(f("waiting")), static_cast<int>(f("goals")), static_cast<int>(f("blobs")), f("mass"),
                   f("x"), f("y"), f("vx"), f("vy"), f("time"), f("wintimer"), f("dilation"), f("target"), f("zoom"),
-                  static_cast<int>(f("failures")));
+                  static_cast<int>(f("failures")), static_cast<int>(f("variant")), static_cast<int>(f("nextzone")));
 }
 
 void CHeadlessRunner::Aim(float worldX, float worldY)
