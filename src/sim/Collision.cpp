@@ -218,24 +218,83 @@ __attribute__((target("avx2"))) int FindBackwardAvx2(const float* xs, const floa
 }
 #endif
 
-using FindForwardFn = int (*)(const float*, const float*, const float*, int, int, float, float, float);
-using FindBackwardFn = int (*)(const float*, const float*, const float*, int, float, float, float);
+// The sweep's walk over the list. `contact`(pa, pb, d2) runs a touching pair and answers 0 to
+// go on, 1 when A was consumed (pa then names the blob to restart from) or 2 when the sweep
+// is over. kWide picks the eight-lane search; that instance is compiled for those lanes, so
+// the search is inlined into the walk.
+enum { kSweepContinue = 0, kSweepRestart = 1, kSweepEnd = 2 };
 
-struct NeighbourSearch {
-    FindForwardFn m_Forward = FindForward;
-    FindBackwardFn m_Backward = FindBackward;
-    NeighbourSearch()
-    {
-#ifdef TARVO_SWEEP_AVX2
-        if (__builtin_cpu_supports("avx2")) {
-            m_Forward = FindForwardAvx2;
-            m_Backward = FindBackwardAvx2;
+template <bool kWide, class Contact>
+inline __attribute__((always_inline)) void SweepWalk(const int32_t* order, const float* xs, const float* ys,
+                                                     const float* rs, int n, Contact& contact)
+{
+    int pa = 0;
+    while (pa < n) {
+        if (order[pa] < 0) {
+            ++pa;
+            continue;
         }
+        int state = kSweepContinue;
+        for (int pb = pa - 1; pb >= 0; --pb) {
+#ifdef TARVO_SWEEP_AVX2
+            pb = kWide ? FindBackwardAvx2(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa])
+                       : FindBackward(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa]);
+#else
+            pb = FindBackward(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa]);
 #endif
+            if (pb < 0)
+                break;
+            float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
+            state = contact(pa, pb, dx * dx + dy * dy);
+            if (state != kSweepContinue)
+                break;
+        }
+        if (state == kSweepEnd)
+            return;
+        if (state == kSweepRestart)
+            continue;
+        for (int pb = pa + 1; pb < n; ++pb) {
+#ifdef TARVO_SWEEP_AVX2
+            pb = kWide ? FindForwardAvx2(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa])
+                       : FindForward(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa]);
+#else
+            pb = FindForward(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa]);
+#endif
+            if (pb < 0)
+                break;
+            float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
+            state = contact(pa, pb, dx * dx + dy * dy);
+            if (state != kSweepContinue)
+                break;
+        }
+        if (state == kSweepEnd)
+            return;
+        if (state == kSweepRestart)
+            continue;
+        ++pa;
     }
-};
+}
 
-const NeighbourSearch g_Search;
+template <class Contact>
+void SweepWalkNarrow(const int32_t* order, const float* xs, const float* ys, const float* rs, int n, Contact& contact)
+{
+    SweepWalk<false>(order, xs, ys, rs, n, contact);
+}
+
+#ifdef TARVO_SWEEP_AVX2
+template <class Contact>
+__attribute__((target("avx2"))) void SweepWalkWide(const int32_t* order, const float* xs, const float* ys,
+                                                   const float* rs, int n, Contact& contact)
+{
+    SweepWalk<true>(order, xs, ys, rs, n, contact);
+}
+
+bool SweepHasAvx2()
+{
+    static const bool s_Avx2 = __builtin_cpu_supports("avx2");
+    return s_Avx2;
+}
+#endif
 
 } // namespace
 
@@ -256,41 +315,24 @@ void CDavodavuva::CollisionSweep(float inverseStep)
     // Every pair is examined from its larger blob, so each blob only looks at neighbours in
     // x order no larger than itself and no further than twice its own radius. Positions do
     // not change during the sweep; radii are refreshed after every contact.
-    int pa = 0;
-    while (pa < n) {
-        if (m_Order[pa] < 0) {
-            ++pa;
-            continue;
+    auto contact = [this, inverseStep](int& pa, int pb, float d2) -> int {
+        switch (SweepContact(pa, pb, d2, inverseStep)) {
+        case ESweep::Continue:
+            return kSweepContinue;
+        case ESweep::Restart:
+            return kSweepRestart;
+        case ESweep::End:
+            break;
         }
-        ESweep state = ESweep::Continue;
-        for (int pb = pa - 1; pb >= 0; --pb) {
-            pb = g_Search.m_Backward(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa]);
-            if (pb < 0)
-                break;
-            float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
-            state = SweepContact(pa, pb, dx * dx + dy * dy, inverseStep);
-            if (state != ESweep::Continue)
-                break;
-        }
-        if (state == ESweep::End)
-            return;
-        if (state == ESweep::Restart)
-            continue;
-        for (int pb = pa + 1; pb < n; ++pb) {
-            pb = g_Search.m_Forward(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa]);
-            if (pb < 0)
-                break;
-            float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
-            state = SweepContact(pa, pb, dx * dx + dy * dy, inverseStep);
-            if (state != ESweep::Continue)
-                break;
-        }
-        if (state == ESweep::End)
-            return;
-        if (state == ESweep::Restart)
-            continue;
-        ++pa;
+        return kSweepEnd;
+    };
+#ifdef TARVO_SWEEP_AVX2
+    if (SweepHasAvx2()) {
+        SweepWalkWide(m_Order, xs, ys, rs, n, contact);
+        return;
     }
+#endif
+    SweepWalkNarrow(m_Order, xs, ys, rs, n, contact);
 }
 
 void CDavodavuva::MarkClaimedPrey(CBlob& absorber, const CBlob& victim)
