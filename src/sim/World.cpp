@@ -364,6 +364,8 @@ void CDavodavuva::RemoveBlob(int i)
         LogError(L"RemoveBlob: bad index %d (%d blobs)", i, m_BlobCount);
         return;
     }
+    // Taken while the bounds check above still speaks for it: last >= i >= 1.
+    const int last = m_BlobCount - 1;
     CBlob& hole = m_Blobs[i];
     Unlink(hole);
     delete hole.m_Brain;
@@ -372,7 +374,6 @@ void CDavodavuva::RemoveBlob(int i)
     // Whoever listened to the vanished blob falls back to the player.
     ReplaceTracked(i, 0);
 
-    const int last = m_BlobCount - 1;
     if (i != last) {
         CBlob& moved = m_Blobs[last];
         const bool listed = IsInList(last);
