@@ -181,6 +181,31 @@ TEST(HeadlessGame, TheSameScriptGivesTheSameOutput)
     EXPECT_EQ(first.m_Out, second.m_Out);
 }
 
+TEST(HeadlessGame, ClicksAndKeysGoThroughTheBindings)
+{
+    CTempDir home;
+    HeadlessResult r = RunHeadless(home.Path(), "changeLevel ambient2 1\n"
+                                                "@until control 3000\n"
+                                                "@print\n"
+                                                "@pointer 1000 360\n" // right of the player, who is in the middle
+                                                "@click\n"
+                                                "@frames 1\n"
+                                                "@print\n"
+                                                "@press BACKSPACE\n" // give up
+                                                "@release BACKSPACE\n"
+                                                "@frames 1\n"
+                                                "@print\n");
+    ASSERT_EQ(r.m_Status, 0) << r.m_Out;
+    std::vector<StateLine> s = r.States();
+    ASSERT_EQ(s.size(), 3u) << r.m_Out;
+    EXPECT_EQ(s[0].at("control"), "1");
+    EXPECT_EQ(Number(s[1], "blobs"), Number(s[0], "blobs") + 1); // the shot
+    EXPECT_LT(Number(s[1], "mass"), Number(s[0], "mass"));
+    EXPECT_LT(Number(s[1], "vx"), 0.0); // pushed away from the pointer
+    EXPECT_EQ(s[2].at("attempt"), "2");
+    EXPECT_EQ(s[2].at("failures"), "1");
+}
+
 TEST(HeadlessGame, AScriptCanComeFromStandardInput)
 {
     CTempDir home;
