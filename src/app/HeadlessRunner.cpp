@@ -66,6 +66,7 @@ const char kHelp[] =
     "  @echo TEXT          prints TEXT\n"
     "  @quit               ends the run (as closing the window does)\n"
     "\n"
+    "A directive that cannot be read prints a line starting with \"error: \" and is skipped.\n"
     "At the end of the script the run ends as if the window had been closed: the statistics\n"
     "are saved, then the settings.\n"
     "\n"
