@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -541,6 +542,20 @@ int RunHeadless(int argc, char** argv)
         }
     }
 
+    // What the script prints is the only thing on standard output: keep the real stream for
+    // it and send whatever else the game writes there (the simulation's "zero mass!!!!") to
+    // standard error.
+    std::fflush(stdout);
+    std::FILE* report = nullptr;
+    int reportFd = dup(STDOUT_FILENO);
+    if (reportFd >= 0 && (report = fdopen(reportFd, "w")) != nullptr) {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    } else {
+        if (reportFd >= 0)
+            close(reportFd);
+        report = stdout;
+    }
+
     // Start at a moment that is not the clock's zero, as a real clock never reads 0.
     CManualGameClock clock(3600LL * 1000 * 1000);
     SetGameClock(&clock);
@@ -555,7 +570,7 @@ int RunHeadless(int argc, char** argv)
         game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
         adapter.Initialize(false, false);
 
-        CHeadlessRunner runner(game, clock, config, stdout);
+        CHeadlessRunner runner(game, clock, config, report);
         std::string line;
         char chunk[4096];
         bool running = true;
@@ -577,6 +592,8 @@ int RunHeadless(int argc, char** argv)
     }
     if (script != stdin)
         std::fclose(script);
+    if (report != stdout)
+        std::fclose(report);
     DestroyLog();
     SetGameClock(nullptr);
     return status;
