@@ -107,6 +107,14 @@ public:
     explicit CGameCommand(CGame& game) : m_Game(game) {}
 
 protected:
+    // Most commands need at least one argument: without it they print their usage.
+    bool HasArgument(const CTokenizer& tokens)
+    {
+        if (tokens.GetCount() >= 2)
+            return true;
+        PrintUsage();
+        return false;
+    }
     CDavodavuva& World() { return m_Game.World(); }
     GameFlags& Flags() { return GetGameFlags(); }
     CGame& m_Game;
@@ -123,10 +131,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         if (IsArg(tokens, 1, L"pauseMenu")) {
             m_Game.TogglePauseMenu();
             return;
@@ -178,10 +184,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         if (IsArg(tokens, 1, L"false") || IsArg(tokens, 1, L"0")) {
             g_FireHeld = false;
             return;
@@ -358,10 +362,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         // The zoom limits are reached after about two hundred steps; more only cost time.
         const int steps = std::clamp(ArgInt(tokens, 1), -kMaxZoomSteps, kMaxZoomSteps);
         m_Game.Zoom(steps, 0.95f);
@@ -374,10 +376,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         if (!m_Game.IsZoomAllowed())
             return;
         const float r = ArgFloat(tokens, 1);
@@ -402,10 +402,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         if (!m_Game.IsTimeControlAllowed())
             return;
         // The limits are reached within a dozen steps; more only cost time.
@@ -434,10 +432,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         if (!m_Game.IsTimeControlAllowed())
             return;
         const float x = ArgFloat(tokens, 1);
@@ -462,10 +458,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         const int n = std::clamp(ArgInt(tokens, 1), -1, 1);
         GameRamp& ramp = m_Game.m_TimeRamp;
         CDavodavuva& world = World();
@@ -505,10 +499,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         const int n = std::clamp(ArgInt(tokens, 1), -1, 1);
         GameRamp& ramp = m_Game.m_ZoomRamp;
         if (n == 0) {
@@ -586,10 +578,8 @@ public:
     {
         if (m_Game.IsSplashRunning())
             return;
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         for (const MenuModeName& m : kMenuModeNames) {
             if (IsArg(tokens, 1, m.m_Name)) {
                 m_Game.ShowMenu(m.m_Mode);
@@ -605,10 +595,8 @@ public:
     using CGameCommand::CGameCommand;
     void Execute(CTokenizer& tokens) override
     {
-        if (tokens.GetCount() < 2) {
-            PrintUsage();
+        if (!HasArgument(tokens))
             return;
-        }
         if (IsArg(tokens, 1, L"gamepage"))
             LaunchURL(kGamePageAddress);
         else
