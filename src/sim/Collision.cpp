@@ -8,6 +8,7 @@
 
 #include "core/Math.h"
 #include "sim/BlobBrain.h"
+#include "sim/VectorLanes.h"
 #include "sim/World.h"
 
 CDavodavuva::ESweep CDavodavuva::SweepContact(int& pa, int pb, float d2, float inverseStep)
@@ -218,13 +219,117 @@ __attribute__((target("avx2"))) int FindBackwardAvx2(const float* xs, const floa
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen lanes with mask registers: half the instructions of the eight-lane search per
+// neighbour, the same comparisons.
+struct Lanes16 {
+    __m512 m_XA, m_YA, m_RA, m_Window;
+};
+
+__attribute__((target("avx512f"))) inline void Test16(const Lanes16& a, const float* xs, const float* ys,
+                                                      const float* rs, int q, bool forward, uint32_t& inside,
+                                                      uint32_t& touching)
+{
+    const __m512 x = _mm512_loadu_ps(xs + q);
+    const __m512 dx = _mm512_sub_ps(x, a.m_XA);
+    const __mmask16 in = forward ? _mm512_cmp_ps_mask(dx, a.m_Window, _CMP_LT_OQ)
+                                 : _mm512_cmp_ps_mask(_mm512_sub_ps(a.m_XA, x), a.m_Window, _CMP_LT_OQ);
+    const __m512 r = _mm512_loadu_ps(rs + q);
+    const __m512 dy = _mm512_sub_ps(_mm512_loadu_ps(ys + q), a.m_YA);
+    const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
+    const __m512 reach = _mm512_add_ps(a.m_RA, r);
+    const __mmask16 small = _mm512_mask_cmp_ps_mask(in, r, a.m_RA, _CMP_LE_OQ);
+    inside = in;
+    touching = _mm512_mask_cmp_ps_mask(small, d2, _mm512_mul_ps(reach, reach), _CMP_LT_OQ);
+}
+
+__attribute__((target("avx512f"))) int FindForwardAvx512(const float* xs, const float* ys, const float* rs,
+                                                         int from, int n, float xa, float ya, float ra)
+{
+    Lanes16 a{_mm512_set1_ps(xa), _mm512_set1_ps(ya), _mm512_set1_ps(ra), _mm512_set1_ps(2.0f * ra)};
+    int q = from;
+    for (; q + 32 <= n; q += 32) {
+        uint32_t in0, in1, t0, t1;
+        Test16(a, xs, ys, rs, q, true, in0, t0);
+        Test16(a, xs, ys, rs, q + 16, true, in1, t1);
+        const uint32_t touching = t0 | t1 << 16;
+        if (touching)
+            return q + __builtin_ctz(touching);
+        if ((in0 & in1) != 0xFFFFu)
+            return -1;
+    }
+    for (; q + 16 <= n; q += 16) {
+        uint32_t inside, touching;
+        Test16(a, xs, ys, rs, q, true, inside, touching);
+        if (touching)
+            return q + __builtin_ctz(touching);
+        if (inside != 0xFFFFu)
+            return -1;
+    }
+    return FindForwardAvx2(xs, ys, rs, q, n, xa, ya, ra);
+}
+
+__attribute__((target("avx512f"))) int FindBackwardAvx512(const float* xs, const float* ys, const float* rs,
+                                                          int from, float xa, float ya, float ra)
+{
+    Lanes16 a{_mm512_set1_ps(xa), _mm512_set1_ps(ya), _mm512_set1_ps(ra), _mm512_set1_ps(2.0f * ra)};
+    int q = from;
+    // Lanes run upwards in memory; the nearest blob is the highest lane.
+    for (; q - 31 >= 0; q -= 32) {
+        uint32_t in0, in1, t0, t1;
+        Test16(a, xs, ys, rs, q - 31, false, in0, t0);
+        Test16(a, xs, ys, rs, q - 15, false, in1, t1);
+        const uint32_t touching = t0 | t1 << 16;
+        if (touching)
+            return q - 31 + (31 - __builtin_clz(touching));
+        if ((in0 & in1) != 0xFFFFu)
+            return -1;
+    }
+    for (; q - 15 >= 0; q -= 16) {
+        uint32_t inside, touching;
+        Test16(a, xs, ys, rs, q - 15, false, inside, touching);
+        if (touching)
+            return q - 15 + (31 - __builtin_clz(touching));
+        if (inside != 0xFFFFu)
+            return -1;
+    }
+    return FindBackwardAvx2(xs, ys, rs, q, xa, ya, ra);
+}
+#endif
+
 // The sweep's walk over the list. `contact`(pa, pb, d2) runs a touching pair and answers 0 to
 // go on, 1 when A was consumed (pa then names the blob to restart from) or 2 when the sweep
-// is over. kWide picks the eight-lane search; that instance is compiled for those lanes, so
-// the search is inlined into the walk.
+// is over. kLanes picks the search; each wide instance is compiled for its lanes, so the
+// search is inlined into the walk.
 enum { kSweepContinue = 0, kSweepRestart = 1, kSweepEnd = 2 };
 
-template <bool kWide, class Contact>
+template <int kLanes>
+inline __attribute__((always_inline)) int SearchBackward(const float* xs, const float* ys, const float* rs, int pb,
+                                                         float xa, float ya, float ra)
+{
+#ifdef TARVO_SWEEP_AVX2
+    if (kLanes == 16)
+        return FindBackwardAvx512(xs, ys, rs, pb, xa, ya, ra);
+    if (kLanes == 8)
+        return FindBackwardAvx2(xs, ys, rs, pb, xa, ya, ra);
+#endif
+    return FindBackward(xs, ys, rs, pb, xa, ya, ra);
+}
+
+template <int kLanes>
+inline __attribute__((always_inline)) int SearchForward(const float* xs, const float* ys, const float* rs, int pb,
+                                                        int n, float xa, float ya, float ra)
+{
+#ifdef TARVO_SWEEP_AVX2
+    if (kLanes == 16)
+        return FindForwardAvx512(xs, ys, rs, pb, n, xa, ya, ra);
+    if (kLanes == 8)
+        return FindForwardAvx2(xs, ys, rs, pb, n, xa, ya, ra);
+#endif
+    return FindForward(xs, ys, rs, pb, n, xa, ya, ra);
+}
+
+template <int kLanes, class Contact>
 inline __attribute__((always_inline)) void SweepWalk(const int32_t* order, const float* xs, const float* ys,
                                                      const float* rs, int n, Contact& contact)
 {
@@ -236,12 +341,7 @@ inline __attribute__((always_inline)) void SweepWalk(const int32_t* order, const
         }
         int state = kSweepContinue;
         for (int pb = pa - 1; pb >= 0; --pb) {
-#ifdef TARVO_SWEEP_AVX2
-            pb = kWide ? FindBackwardAvx2(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa])
-                       : FindBackward(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa]);
-#else
-            pb = FindBackward(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa]);
-#endif
+            pb = SearchBackward<kLanes>(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa]);
             if (pb < 0)
                 break;
             float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
@@ -254,12 +354,7 @@ inline __attribute__((always_inline)) void SweepWalk(const int32_t* order, const
         if (state == kSweepRestart)
             continue;
         for (int pb = pa + 1; pb < n; ++pb) {
-#ifdef TARVO_SWEEP_AVX2
-            pb = kWide ? FindForwardAvx2(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa])
-                       : FindForward(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa]);
-#else
-            pb = FindForward(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa]);
-#endif
+            pb = SearchForward<kLanes>(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa]);
             if (pb < 0)
                 break;
             float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
@@ -278,7 +373,7 @@ inline __attribute__((always_inline)) void SweepWalk(const int32_t* order, const
 template <class Contact>
 void SweepWalkNarrow(const int32_t* order, const float* xs, const float* ys, const float* rs, int n, Contact& contact)
 {
-    SweepWalk<false>(order, xs, ys, rs, n, contact);
+    SweepWalk<4>(order, xs, ys, rs, n, contact);
 }
 
 #ifdef TARVO_SWEEP_AVX2
@@ -286,13 +381,14 @@ template <class Contact>
 __attribute__((target("avx2"))) void SweepWalkWide(const int32_t* order, const float* xs, const float* ys,
                                                    const float* rs, int n, Contact& contact)
 {
-    SweepWalk<true>(order, xs, ys, rs, n, contact);
+    SweepWalk<8>(order, xs, ys, rs, n, contact);
 }
 
-bool SweepHasAvx2()
+template <class Contact>
+__attribute__((target("avx512f"))) void SweepWalkWidest(const int32_t* order, const float* xs, const float* ys,
+                                                        const float* rs, int n, Contact& contact)
 {
-    static const bool s_Avx2 = __builtin_cpu_supports("avx2");
-    return s_Avx2;
+    SweepWalk<16>(order, xs, ys, rs, n, contact);
 }
 #endif
 
@@ -301,16 +397,16 @@ bool SweepHasAvx2()
 void CDavodavuva::CollisionSweep(float inverseStep)
 {
     CompactOrder();
+    GatherLanes();
+    SweepLanes(inverseStep);
+}
+
+void CDavodavuva::SweepLanes(float inverseStep)
+{
     const int n = m_OrderCount;
     float* const xs = m_SweepX;
     float* const ys = m_SweepY;
     float* const rs = m_SweepR;
-    for (int p = 0; p < n; ++p) {
-        const CBlob& b = m_Blobs[m_Order[p]];
-        xs[p] = b.m_X;
-        ys[p] = b.m_Y;
-        rs[p] = b.m_Radius;
-    }
 
     // Every pair is examined from its larger blob, so each blob only looks at neighbours in
     // x order no larger than itself and no further than twice its own radius. Positions do
@@ -327,9 +423,15 @@ void CDavodavuva::CollisionSweep(float inverseStep)
         return kSweepEnd;
     };
 #ifdef TARVO_SWEEP_AVX2
-    if (SweepHasAvx2()) {
+    switch (VectorLanes()) {
+    case EVectorLanes::Sixteen:
+        SweepWalkWidest(m_Order, xs, ys, rs, n, contact);
+        return;
+    case EVectorLanes::Eight:
         SweepWalkWide(m_Order, xs, ys, rs, n, contact);
         return;
+    case EVectorLanes::Four:
+        break;
     }
 #endif
     SweepWalkNarrow(m_Order, xs, ys, rs, n, contact);

@@ -6,6 +6,7 @@
 #endif
 
 #include "core/Math.h"
+#include "sim/VectorLanes.h"
 #include "sim/World.h"
 
 namespace {
@@ -120,11 +121,6 @@ __attribute__((target("avx2"))) void PullFromSource(int i, float S, int n, float
     }
 }
 
-bool HasAvx2()
-{
-    static const bool s_Avx2 = __builtin_cpu_supports("avx2");
-    return s_Avx2;
-}
 #endif
 
 } // namespace
@@ -142,7 +138,7 @@ void CDavodavuva::ApplyGravity()
     int sources = 0;
     for (int i = 0; i < n && sources < 8; ++i)
         sources += m_Blobs[i].m_IsAttractor || m_Blobs[i].m_IsRepulsor;
-    const bool lanes = square && sources >= 8 && HasAvx2();
+    const bool lanes = square && sources >= 8 && VectorLanes() != EVectorLanes::Four;
     if (lanes) {
         GravityScratch& g = g_Gravity;
         for (int j = 0; j < n; ++j) {

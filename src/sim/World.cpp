@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/Log.h"
 #include "core/Math.h"
@@ -242,6 +245,121 @@ void CDavodavuva::InsertSorted(CBlob& blob)
         m_ListTail = &blob;
 }
 
+void CDavodavuva::SortList()
+{
+    CompactOrder();
+    GatherLanes();
+    SortLanes();
+}
+
+void CDavodavuva::GatherLanes()
+{
+    for (int p = 0; p < m_OrderCount; ++p) {
+        const CBlob& b = m_Blobs[m_Order[p]];
+        m_SweepX[p] = b.m_X;
+        m_SweepY[p] = b.m_Y;
+        m_SweepR[p] = b.m_Radius;
+    }
+}
+
+bool CDavodavuva::OutOfOrderBits(int n)
+{
+    // x[p] is out of place when the largest x before it is greater: with m the running
+    // maximum including x[p], exactly when m > x[p].
+    uint64_t* const bits = m_SortBits;
+    const float* const xs = m_SweepX;
+    std::memset(bits, 0, sizeof(uint64_t) * static_cast<size_t>(n / 64 + 1));
+    int p = 0;
+#if defined(__SSE2__)
+    __m128 carry = _mm_set1_ps(-INFINITY);
+    __m128 nan = _mm_setzero_ps();
+    for (; p + 64 <= n; p += 64) {
+        uint64_t word = 0;
+        for (int k = 0; k < 64; k += 4) {
+            const __m128 v = _mm_loadu_ps(xs + p + k);
+            nan = _mm_or_ps(nan, _mm_cmpunord_ps(v, v));
+            // Running maximum within the four lanes, then with what came before.
+            __m128 m = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 1, 0, 0)));
+            m = _mm_max_ps(m, _mm_movelh_ps(m, m));
+            m = _mm_max_ps(m, carry);
+            carry = _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 3, 3, 3));
+            word |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(m, v))) << k;
+        }
+        bits[p >> 6] = word;
+    }
+    if (_mm_movemask_ps(nan))
+        return false;
+    float m = p > 0 ? _mm_cvtss_f32(carry) : -INFINITY;
+#else
+    float m = -INFINITY;
+#endif
+    for (; p < n; ++p) {
+        const float x = xs[p];
+        if (std::isnan(x))
+            return false;
+        m = std::max(m, x);
+        if (m > x)
+            bits[p >> 6] |= uint64_t{1} << (p & 63);
+    }
+    return true;
+}
+
+void CDavodavuva::SortLanes()
+{
+    const int n = m_OrderCount;
+    if (m_BlobCount < 2 || n < 2)
+        return;
+    // A stable sort by x: blobs of equal x keep their order, so every stable method gives the
+    // same list. From one step to the next blobs pass few neighbours, so an insertion sort of
+    // the few blobs out of place costs little more than one look at each blob; a list far from
+    // sorted (a new level) goes to the radix sort, whose cost does not depend on the disorder.
+    std::memcpy(m_OrderBefore, m_Order, sizeof(int32_t) * static_cast<size_t>(n));
+    if (!OutOfOrderBits(n)) {
+        RadixSortLanes(); // NaN has no place among numbers; the radix sort puts it by its bits
+        return;
+    }
+    float* const xs = m_SweepX;
+    float* const ys = m_SweepY;
+    float* const rs = m_SweepR;
+    int32_t* const order = m_Order;
+    const int budget = 4 * n + 256;
+    int moved = 0;
+    int first = n, last = -1;
+    for (int w = 0; w <= (n - 1) >> 6; ++w) {
+        uint64_t bits = m_SortBits[w];
+        while (bits) {
+            const int p = (w << 6) + __builtin_ctzll(bits);
+            bits &= bits - 1;
+            const float x = xs[p], y = ys[p], r = rs[p];
+            const int32_t i = order[p];
+            int q = p;
+            do {
+                xs[q] = xs[q - 1];
+                ys[q] = ys[q - 1];
+                rs[q] = rs[q - 1];
+                order[q] = order[q - 1];
+                --q;
+            } while (q > 0 && x < xs[q - 1]);
+            xs[q] = x;
+            ys[q] = y;
+            rs[q] = r;
+            order[q] = i;
+            moved += p - q;
+            first = std::min(first, q);
+            last = p;
+            if (moved > budget) {
+                RadixSortLanes();
+                return;
+            }
+        }
+    }
+    if (last < 0)
+        return;
+    RelinkChanged(first, last);
+    m_ListHead = &m_Blobs[order[0]];
+    m_ListTail = &m_Blobs[order[n - 1]];
+}
+
 namespace {
 
 // Float order as unsigned order; -0 is taken as +0, which compares equal to it.
@@ -255,31 +373,21 @@ inline uint32_t SortableBits(float x)
 
 } // namespace
 
-void CDavodavuva::SortList()
+void CDavodavuva::RadixSortLanes()
 {
-    CompactOrder();
+    // m_OrderBefore holds the order as SortLanes found it; the lanes may be part sorted, which
+    // a stable sort does not mind. Three passes of an 11-bit radix sort.
     const int n = m_OrderCount;
-    if (m_BlobCount < 2 || n < 2)
-        return;
-    // A stable sort by x: blobs of equal x keep their order, so every stable method gives the
-    // same list. Three passes of an 11-bit radix sort cost the same however far the blobs
-    // moved since the last step and make no guess that a branch could get wrong.
     SortKey* keys = m_SortKeys;
     SortKey* spare = m_SortKeys + kMaxBlobs;
     uint32_t counts[3][2048] = {};
-    bool sorted = true;
-    uint32_t previous = 0;
     for (int p = 0; p < n; ++p) {
-        const uint32_t k = SortableBits(m_Blobs[m_Order[p]].m_X);
+        const uint32_t k = SortableBits(m_SweepX[p]);
         keys[p] = SortKey{k, m_Order[p]};
         ++counts[0][k & 2047u];
         ++counts[1][(k >> 11) & 2047u];
         ++counts[2][k >> 22];
-        sorted = sorted && previous <= k;
-        previous = k;
     }
-    if (sorted)
-        return;
     for (int pass = 0; pass < 3; ++pass) {
         const unsigned shift = 11u * static_cast<unsigned>(pass);
         uint32_t* count = counts[pass];
@@ -295,29 +403,51 @@ void CDavodavuva::SortList()
             spare[count[(keys[p].m_Key >> shift) & 2047u]++] = keys[p];
         std::swap(keys, spare);
     }
-
-    // Only blobs whose neighbours changed are re-linked.
-    int first = n;
+    bool changed = false;
     for (int p = 0; p < n; ++p) {
-        const int32_t i = keys[p].m_Index;
-        if (m_Order[p] == i)
-            continue;
-        first = std::min(first, p);
-        m_Order[p] = i;
-        m_OrderPos[i] = p;
-        for (int k = std::max(p - 1, 0); k <= std::min(p + 1, n - 1); ++k)
-            m_Relink[k] = true;
+        m_Order[p] = keys[p].m_Index;
+        changed = changed || m_Order[p] != m_OrderBefore[p];
     }
-    for (int p = std::max(first - 1, 0); p < n; ++p) {
-        if (!m_Relink[p])
-            continue;
-        m_Relink[p] = false;
-        CBlob& b = m_Blobs[m_Order[p]];
-        b.m_Prev = p > 0 ? &m_Blobs[m_Order[p - 1]] : nullptr;
-        b.m_Next = p + 1 < n ? &m_Blobs[m_Order[p + 1]] : nullptr;
-    }
+    GatherLanes();
+    if (!changed)
+        return;
+    RelinkChanged(0, n - 1);
     m_ListHead = &m_Blobs[m_Order[0]];
     m_ListTail = &m_Blobs[m_Order[n - 1]];
+}
+
+void CDavodavuva::RelinkChanged(int lo, int hi)
+{
+    // Only blobs whose neighbours changed are re-linked: those at a changed position and
+    // either side of one.
+    const int n = m_OrderCount;
+    uint64_t* const changed = m_SortBits;
+    const int wLo = std::max(lo - 1, 0) >> 6, wHi = std::min(hi + 1, n - 1) >> 6;
+    for (int w = wLo; w <= wHi + 1; ++w) {
+        uint64_t c = 0;
+        const int end = std::min((w << 6) + 63, hi);
+        for (int p = std::max(w << 6, lo); p <= end; ++p)
+            c |= static_cast<uint64_t>(m_Order[p] != m_OrderBefore[p]) << (p & 63);
+        changed[w] = c;
+    }
+    uint64_t below = 0; // the changed bit just below this word
+    for (int w = wLo; w <= wHi; ++w) {
+        const uint64_t c = changed[w];
+        uint64_t relink = c | (c << 1) | below | (c >> 1) | ((changed[w + 1] & 1) << 63);
+        below = c >> 63;
+        for (uint64_t own = c; own; own &= own - 1) {
+            const int p = (w << 6) + __builtin_ctzll(own);
+            m_OrderPos[m_Order[p]] = p;
+        }
+        for (; relink; relink &= relink - 1) {
+            const int p = (w << 6) + __builtin_ctzll(relink);
+            if (p >= n)
+                break;
+            CBlob& b = m_Blobs[m_Order[p]];
+            b.m_Prev = p > 0 ? &m_Blobs[m_Order[p - 1]] : nullptr;
+            b.m_Next = p + 1 < n ? &m_Blobs[m_Order[p + 1]] : nullptr;
+        }
+    }
 }
 
 void CDavodavuva::RebuildList()
@@ -539,20 +669,152 @@ void CDavodavuva::RunBrains(float h)
     }
 }
 
+// The walls of one census pass. Most blobs touch no wall, and the arena's walls are a few
+// lines or one circle: those are tested first from the blob as it stands, lanes of four lines
+// at a time, with the walls' own arithmetic. Only a blob that touches one of them goes through
+// the walls one by one, each seeing what the last one did.
+struct CDavodavuva::WallPass {
+    int m_Count = 0;
+    int m_Kinds[kMaxGeometry];
+    int m_Lines = 0;   // 1..8 when every wall is a line, else 0
+    bool m_Circle = false; // the one wall is a circle
+    float m_CX = 0, m_CY = 0, m_R = 0;
+    alignas(16) float m_X1[8], m_Y1[8], m_UX[8], m_UY[8];
+};
+
+namespace {
+
+inline bool MayTouchLines(const float* x1, const float* y1, const float* ux, const float* uy, int lines,
+                          const CBlob& b)
+{
+#if defined(__SSE2__)
+    const __m128 x = _mm_set1_ps(b.m_X), y = _mm_set1_ps(b.m_Y), r = _mm_set1_ps(b.m_Radius);
+    for (int g = 0; g < lines; g += 4) {
+        const __m128 h = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(y, _mm_load_ps(y1 + g)), _mm_load_ps(ux + g)),
+                                    _mm_mul_ps(_mm_sub_ps(x, _mm_load_ps(x1 + g)), _mm_load_ps(uy + g)));
+        const int lanes = lines - g >= 4 ? 0xF : (1 << (lines - g)) - 1;
+        if (_mm_movemask_ps(_mm_cmpnge_ps(h, r)) & lanes)
+            return true;
+    }
+    return false;
+#else
+    for (int g = 0; g < lines; ++g) {
+        const float h = (b.m_Y - y1[g]) * ux[g] - (b.m_X - x1[g]) * uy[g];
+        if (!(h >= b.m_Radius))
+            return true;
+    }
+    return false;
+#endif
+}
+
+} // namespace
+
+bool CDavodavuva::MayTouchWalls(const WallPass& pass, const CBlob& b) const
+{
+    if (pass.m_Lines > 0)
+        return MayTouchLines(pass.m_X1, pass.m_Y1, pass.m_UX, pass.m_UY, pass.m_Lines, b);
+    if (pass.m_Circle) {
+        const float dx = b.m_X - pass.m_CX, dy = b.m_Y - pass.m_CY;
+        const float inner = pass.m_R - b.m_Radius;
+        return !(inner * inner > dx * dx + dy * dy);
+    }
+    return pass.m_Count > 0;
+}
+
+void CDavodavuva::PrepareWalls(WallPass& pass) const
+{
+    // The two built-in walls are called directly; anything else through its interface.
+    pass.m_Count = std::clamp(m_GeometryCount, 0, kMaxGeometry);
+    int lines = 0;
+    for (int g = 0; g < pass.m_Count; ++g) {
+        const ILevelGeom* geom = m_Geometry[g].get();
+        pass.m_Kinds[g] = 0;
+        if (geom && typeid(*geom) == typeid(LineSegment)) {
+            pass.m_Kinds[g] = ILevelGeom::kKindLine;
+            if (lines < 8) {
+                const LineSegment& line = *static_cast<const LineSegment*>(geom);
+                pass.m_X1[lines] = line.m_X1;
+                pass.m_Y1[lines] = line.m_Y1;
+                pass.m_UX[lines] = line.m_UX;
+                pass.m_UY[lines] = line.m_UY;
+            }
+            ++lines;
+        } else if (geom && typeid(*geom) == typeid(Circle)) {
+            pass.m_Kinds[g] = ILevelGeom::kKindCircle;
+        }
+    }
+    pass.m_Lines = lines == pass.m_Count && lines <= 8 ? lines : 0;
+    for (int g = pass.m_Lines; g < 8; ++g)
+        pass.m_X1[g] = pass.m_Y1[g] = pass.m_UX[g] = pass.m_UY[g] = 0.0f;
+    pass.m_Circle = pass.m_Count == 1 && pass.m_Kinds[0] == ILevelGeom::kKindCircle;
+    if (pass.m_Circle) {
+        const Circle& circle = *static_cast<const Circle*>(m_Geometry[0].get());
+        pass.m_CX = circle.m_CX;
+        pass.m_CY = circle.m_CY;
+        pass.m_R = circle.m_R;
+    }
+}
+
+bool CDavodavuva::CollideWalls(int i, const WallPass& pass, float inverseStep)
+{
+    CBlob& b = m_Blobs[i];
+    for (int g = 0; g < pass.m_Count; ++g) {
+        const ILevelGeom* geom = m_Geometry[g].get();
+        GeomContact contact;
+        bool touching;
+        if (pass.m_Kinds[g] == ILevelGeom::kKindLine)
+            touching = static_cast<const LineSegment*>(geom)->CollideLine(b, contact);
+        else if (pass.m_Kinds[g] == ILevelGeom::kKindCircle)
+            touching = static_cast<const Circle*>(geom)->CollideCircle(b, contact);
+        else
+            touching = geom && geom->Collide(b, contact);
+        if (!touching)
+            continue;
+        if (!geom->m_Absorbs) {
+            SolidWallHit(i, contact);
+            continue;
+        }
+        if (!m_CollisionParticles)
+            continue;
+        const float r = b.m_Radius;
+        const float e = contact.m_Penetration;
+        SparkChord chord{};
+        chord.m_Intensity = b.Speed() / r;
+        chord.m_StepsPerSecond = inverseStep;
+        if (r <= e) {
+            // Dissolved: three sparks at the centre.
+            chord.m_CX = b.m_X;
+            chord.m_CY = b.m_Y;
+            chord.m_Spacing = r;
+            m_CollisionParticles->EmitChord(chord);
+            if (i == 0) {
+                CountPlayerDeath(EDeathCause::Wall);
+                KillPlayer();
+            } else {
+                RemoveBlob(i);
+            }
+            return true;
+        }
+        chord.m_CX = b.m_X - contact.m_NormalX * (r - e);
+        chord.m_CY = b.m_Y - contact.m_NormalY * (r - e);
+        chord.m_UX = -contact.m_NormalY;
+        chord.m_UY = contact.m_NormalX;
+        chord.m_HalfLength = std::sqrt(r * r - (r - e) * (r - e));
+        chord.m_Spacing = 5.0f * e + 0.02f * r;
+        m_CollisionParticles->EmitChord(chord);
+        float cut = 0.5f * r + 0.5f * (r - e);
+        b.SetRadius(cut, m_RadiusExponent);
+        if (i == 0)
+            m_PlayerShrink += (r - cut) / cut;
+    }
+    return false;
+}
+
 void CDavodavuva::CensusAndWalls(float inverseStep)
 {
     WorldCensus& c = m_Census;
-    // The two built-in walls are called directly; anything else through its interface.
-    const int walls = std::clamp(m_GeometryCount, 0, kMaxGeometry);
-    int kinds[kMaxGeometry];
-    for (int g = 0; g < walls; ++g) {
-        const ILevelGeom* geom = m_Geometry[g].get();
-        kinds[g] = 0;
-        if (geom && typeid(*geom) == typeid(LineSegment))
-            kinds[g] = ILevelGeom::kKindLine;
-        else if (geom && typeid(*geom) == typeid(Circle))
-            kinds[g] = ILevelGeom::kKindCircle;
-    }
+    WallPass pass;
+    PrepareWalls(pass);
     const bool skipGravityBodies = (m_GoalFlags & (kGoalTargets | kGoalBiggestNoGravity)) != 0;
     float total = 0.0f;
     int i = 0;
@@ -581,62 +843,9 @@ void CDavodavuva::CensusAndWalls(float inverseStep)
                 c.m_BiggestSpecialMass = std::max(c.m_BiggestSpecialMass, m);
         }
 
-        bool lost = false;
         if (b.m_IsFrozen) {
             b.m_VX = b.m_VY = 0.0f;
-        } else {
-            for (int g = 0; g < walls && !lost; ++g) {
-                const ILevelGeom* geom = m_Geometry[g].get();
-                GeomContact contact;
-                bool touching;
-                if (kinds[g] == ILevelGeom::kKindLine)
-                    touching = static_cast<const LineSegment*>(geom)->CollideLine(b, contact);
-                else if (kinds[g] == ILevelGeom::kKindCircle)
-                    touching = static_cast<const Circle*>(geom)->CollideCircle(b, contact);
-                else
-                    touching = geom && geom->Collide(b, contact);
-                if (!touching)
-                    continue;
-                if (!geom->m_Absorbs) {
-                    SolidWallHit(i, contact);
-                    continue;
-                }
-                if (!m_CollisionParticles)
-                    continue;
-                const float r = b.m_Radius;
-                const float e = contact.m_Penetration;
-                SparkChord chord{};
-                chord.m_Intensity = b.Speed() / r;
-                chord.m_StepsPerSecond = inverseStep;
-                if (r <= e) {
-                    // Dissolved: three sparks at the centre.
-                    chord.m_CX = b.m_X;
-                    chord.m_CY = b.m_Y;
-                    chord.m_Spacing = r;
-                    m_CollisionParticles->EmitChord(chord);
-                    if (i == 0) {
-                        CountPlayerDeath(EDeathCause::Wall);
-                        KillPlayer();
-                    } else {
-                        RemoveBlob(i);
-                    }
-                    lost = true;
-                    break;
-                }
-                chord.m_CX = b.m_X - contact.m_NormalX * (r - e);
-                chord.m_CY = b.m_Y - contact.m_NormalY * (r - e);
-                chord.m_UX = -contact.m_NormalY;
-                chord.m_UY = contact.m_NormalX;
-                chord.m_HalfLength = std::sqrt(r * r - (r - e) * (r - e));
-                chord.m_Spacing = 5.0f * e + 0.02f * r;
-                m_CollisionParticles->EmitChord(chord);
-                float cut = 0.5f * r + 0.5f * (r - e);
-                b.SetRadius(cut, m_RadiusExponent);
-                if (i == 0)
-                    m_PlayerShrink += (r - cut) / cut;
-            }
-        }
-        if (lost) {
+        } else if (MayTouchWalls(pass, b) && CollideWalls(i, pass, inverseStep)) {
             // A removed blob's slot now holds the last blob, which is examined next; the
             // killed player is simply passed.
             if (i == 0)
@@ -673,8 +882,10 @@ void CDavodavuva::SolidWallHit(int i, const GeomContact& contact)
     }
 }
 
-void CDavodavuva::Integrate(float h, float animStep)
+bool CDavodavuva::Integrate(float h, float animStep, bool lanes)
 {
+    bool timers = false;
+    const int listed = m_OrderCount;
     for (int i = 0; i < m_BlobCount; ++i) {
         CBlob& b = m_Blobs[i];
         if (b.m_HalfForceOnce) {
@@ -688,7 +899,17 @@ void CDavodavuva::Integrate(float h, float animStep)
         b.m_X += b.m_VX * h;
         b.m_Y += b.m_VY * h;
         b.AdvanceAnim(animStep);
+        timers = timers || b.m_SplitTimer > 0.0f;
+        if (lanes) {
+            const int p = m_OrderPos[i];
+            if (p >= 0 && p < listed && m_Order[p] == i) {
+                m_SweepX[p] = b.m_X;
+                m_SweepY[p] = b.m_Y;
+                m_SweepR[p] = b.m_Radius;
+            }
+        }
     }
+    return timers;
 }
 
 void CDavodavuva::RunSplitTimers(float h)
@@ -780,15 +1001,25 @@ void CDavodavuva::Step(float dt, bool inControl)
     const float inverseStep = 1.0f / h;
     CensusAndWalls(inverseStep);
 
-    // 15-17: motion, splitting, order.
-    Integrate(h, s > 0.0f ? h / s : h);
-    RunSplitTimers(h);
-    SortList();
+    // 15-17: motion, splitting, order. The motion pass also fills the sweep's lanes in list
+    // order, so the sort and the sweep need not look up every blob again; a split inserts a
+    // blob into the list, and then the lanes are read afresh.
+    CompactOrder();
+    const bool timers = Integrate(h, s > 0.0f ? h / s : h, true);
+    if (timers) {
+        const int32_t count = m_BlobCount;
+        RunSplitTimers(h);
+        if (m_BlobCount != count) {
+            CompactOrder();
+            GatherLanes();
+        }
+    }
+    SortLanes();
     if (m_Zone == 0)
         return; // the menu world only drifts
 
     // 18-20: contacts, the stream, the particles.
-    CollisionSweep(inverseStep);
+    SweepLanes(inverseStep);
     if (m_SpawnerEnabled)
         RunSpawner(h);
     m_ParticleManager->Update(h, s);

@@ -265,9 +265,17 @@ private:
     void UpdateMassHistory(float dt);
     void ClearForcesAndCount(float dt);
     void RunBrains(float h);
+    struct WallPass;
     void CensusAndWalls(float inverseStep);
+    void PrepareWalls(WallPass& pass) const;
+    // False when the blob as it stands touches none of the walls; true when it may.
+    bool MayTouchWalls(const WallPass& pass, const CBlob& b) const;
+    // Every wall in turn on blob i; true when the blob was lost (removed, or the player killed).
+    bool CollideWalls(int i, const WallPass& pass, float inverseStep);
     void SolidWallHit(int i, const GeomContact& contact);
-    void Integrate(float h, float animStep);
+    // Moves every blob; with `lanes`, each listed blob's new x, y and r also go to the sweep's
+    // lanes at its list position (the order must be compact). True when a split timer runs.
+    bool Integrate(float h, float animStep, bool lanes);
     void RunSplitTimers(float h);
     // Absorb for the sweep's pair at list positions pa, pb, then whatever the contact consumed
     // or left massless leaves the world; pa moves on when A is gone.
@@ -298,6 +306,19 @@ private:
     int NextLive(int p) const;
     void CompactOrder();
     void RelinkFromOrder();
+    // The sweep's lanes (x, y and r in list order) read from the blobs; the order must be compact.
+    void GatherLanes();
+    // Sorts the compact order by x, carrying the lanes along, and re-links what moved.
+    void SortLanes();
+    // The radix sort for lists far from sorted (or holding a NaN); the lanes are read again.
+    void RadixSortLanes();
+    // Re-links the blobs whose neighbours differ from m_OrderBefore at positions lo..hi.
+    void RelinkChanged(int lo, int hi);
+    // Bit p: the lanes' x at position p is below some x before it (OutOfOrderBits), or the
+    // order at p differs from m_OrderBefore (RelinkChanged). False when an x is NaN.
+    bool OutOfOrderBits(int n);
+    // The collision sweep over lanes that hold the compact, sorted list.
+    void SweepLanes(float inverseStep);
 
     CBlob* m_ListHead = nullptr;
     CBlob* m_ListTail = nullptr;
@@ -310,7 +331,9 @@ private:
         int32_t m_Index;
     };
     SortKey m_SortKeys[2 * kMaxBlobs]; // keys and the radix sort's second buffer
-    bool m_Relink[kOrderCapacity] = {};
+    int32_t m_OrderBefore[kOrderCapacity]; // the order as a sort found it
+    static constexpr int kMaskWords = kOrderCapacity / 64 + 2;
+    uint64_t m_SortBits[kMaskWords];
     float m_SweepX[kOrderCapacity];
     float m_SweepY[kOrderCapacity];
     float m_SweepR[kOrderCapacity];

@@ -11,6 +11,7 @@
 
 #include "SimTestSupport.h"
 #include "sim/BlobBrain.h"
+#include "sim/VectorLanes.h"
 
 namespace {
 
@@ -309,6 +310,24 @@ TEST(StepFingerprint, RunsGiveTheRecordedResults)
     for (const FingerprintCase& c : kCases) {
         const uint64_t value = c.m_Run();
         EXPECT_EQ(value, c.m_Expected) << c.m_Name << ": 0x" << std::hex << value;
+    }
+}
+
+// The narrower vector forms (what a processor without the widest lanes runs) give the same
+// bits: the crowded dishes for the sweep and the sort, the many attractors for gravity.
+TEST(StepFingerprint, NarrowerVectorLanesGiveTheSameResults)
+{
+    struct CRestoreLanes {
+        ~CRestoreLanes() { CapVectorLanes(EVectorLanes::Sixteen); }
+    } restore;
+    for (EVectorLanes lanes : {EVectorLanes::Eight, EVectorLanes::Four}) {
+        CapVectorLanes(lanes);
+        for (int k : {0, 1, 3, 5}) {
+            const FingerprintCase& c = kCases[k];
+            const uint64_t value = c.m_Run();
+            EXPECT_EQ(value, c.m_Expected) << c.m_Name << " with " << static_cast<int>(lanes) << " lanes: 0x"
+                                           << std::hex << value;
+        }
     }
 }
 
