@@ -162,18 +162,15 @@ float CBlob::Speed() const
     return std::sqrt(m_VX * m_VX + m_VY * m_VY);
 }
 
-void CBlob::AdvanceAnim(float dt)
+void CBlob::TurnAnimNoise()
 {
     BlobAnimNoise& n = m_AnimNoise;
-    n.m_Phase += dt * n.m_Rate;
-    if (n.m_Phase > 1.0f) {
-        n.m_Values[2] = n.m_Values[1];
-        n.m_Values[1] = n.m_Values[0];
-        n.m_Values[0] = static_cast<uint32_t>(RandomNext());
-        float b = m_Radius > 0.0f ? Speed() / m_Radius : 0.0f;
-        n.m_Rate = b * 2.3f / (b + 15.0f) + 0.7f;
-        n.m_Phase -= 1.0f;
-    }
+    n.m_Values[2] = n.m_Values[1];
+    n.m_Values[1] = n.m_Values[0];
+    n.m_Values[0] = static_cast<uint32_t>(RandomNext());
+    float b = m_Radius > 0.0f ? Speed() / m_Radius : 0.0f;
+    n.m_Rate = b * 2.3f / (b + 15.0f) + 0.7f;
+    n.m_Phase -= 1.0f;
 }
 
 bool CBlob::Overlaps(const CBlob& o) const

@@ -58,7 +58,12 @@ public:
 
     void ScheduleSplit(int n) { m_SplitTimer = static_cast<float>(n) * 1.5f + 0.01f; }
     bool TickSplitTimer(float dt);
-    void AdvanceAnim(float dt);
+    void AdvanceAnim(float dt)
+    {
+        m_AnimNoise.m_Phase += dt * m_AnimNoise.m_Rate;
+        if (m_AnimNoise.m_Phase > 1.0f)
+            TurnAnimNoise();
+    }
 
     bool IsGravityBody() const { return m_IsAttractor || m_IsCarrier; }
     float Speed() const;
@@ -108,4 +113,6 @@ public:
 
 private:
     void CopyFields(const CBlob& other);
+    // A phase past 1: a new random value comes in and the rate follows the blob's speed.
+    void TurnAnimNoise();
 };

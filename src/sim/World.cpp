@@ -626,12 +626,13 @@ void CDavodavuva::UpdateMassHistory(float dt)
         (1.0f - b) * m_MassHistory[m_MassHistoryIndex] + b * m_MassHistory[(m_MassHistoryIndex + 1) % 10];
 }
 
-void CDavodavuva::ClearForcesAndCount(float dt)
+CDavodavuva::StepKinds CDavodavuva::ClearForcesAndCount(float dt)
 {
     m_GoalObjectsLeft = 0;
     m_Census = WorldCensus();
     m_PlayerShrink = 0.0f;
     const float damping = std::pow(0.98f, 60.0f * dt);
+    StepKinds kinds;
     for (int i = 0; i < m_BlobCount; ++i) {
         CBlob& b = m_Blobs[i];
         b.m_FX = b.m_FY = 0.0f;
@@ -641,7 +642,10 @@ void CDavodavuva::ClearForcesAndCount(float dt)
             ++m_GoalObjectsLeft;
             m_Census.m_TargetExists = true;
         }
+        kinds.m_Minds = kinds.m_Minds || b.m_HasBrain || b.m_ClaimedBy >= 0;
+        kinds.m_Gravity = kinds.m_Gravity || b.m_IsAttractor || b.m_IsRepulsor || b.m_IsCarrier;
     }
+    return kinds;
 }
 
 void CDavodavuva::RunBrains(float h)
@@ -709,7 +713,7 @@ inline bool MayTouchLines(const float* x1, const float* y1, const float* ux, con
 
 } // namespace
 
-bool CDavodavuva::MayTouchWalls(const WallPass& pass, const CBlob& b) const
+inline __attribute__((always_inline)) bool CDavodavuva::MayTouchWalls(const WallPass& pass, const CBlob& b) const
 {
     if (pass.m_Lines > 0)
         return MayTouchLines(pass.m_X1, pass.m_Y1, pass.m_UX, pass.m_UY, pass.m_Lines, b);
@@ -810,12 +814,19 @@ bool CDavodavuva::CollideWalls(int i, const WallPass& pass, float inverseStep)
     return false;
 }
 
-void CDavodavuva::CensusAndWalls(float inverseStep)
+CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h)
 {
+    // One pass over the blobs for the census, the walls and the motion: every blob is counted
+    // and meets the walls as the step found it, then moves. A blob's motion changes nothing the
+    // walls or the census read of another blob but the player's place, which the wall sounds
+    // take from before the player moved. Each listed blob's new x, y and r also go to the
+    // sweep's lanes (the order is compact when the pass starts).
     WorldCensus& c = m_Census;
     WallPass pass;
     PrepareWalls(pass);
     const bool skipGravityBodies = (m_GoalFlags & (kGoalTargets | kGoalBiggestNoGravity)) != 0;
+    MotionResult result;
+    const int32_t countBefore = m_BlobCount;
     float total = 0.0f;
     int i = 0;
     while (i < m_BlobCount) {
@@ -843,19 +854,56 @@ void CDavodavuva::CensusAndWalls(float inverseStep)
                 c.m_BiggestSpecialMass = std::max(c.m_BiggestSpecialMass, m);
         }
 
-        if (b.m_IsFrozen) {
+        bool lost = false;
+        if (b.m_IsFrozen)
             b.m_VX = b.m_VY = 0.0f;
-        } else if (MayTouchWalls(pass, b) && CollideWalls(i, pass, inverseStep)) {
-            // A removed blob's slot now holds the last blob, which is examined next; the
-            // killed player is simply passed.
-            if (i == 0)
-                ++i;
-            continue;
+        else if (MayTouchWalls(pass, b))
+            lost = CollideWalls(i, pass, inverseStep);
+        if (lost && i > 0)
+            continue; // slot i now holds the last blob, which is examined next
+        if (!lost)
+            total += b.m_Mass; // a killed player is not counted
+        if (i == 0) {
+            m_PlayerBeforeMotion[0] = b.m_X;
+            m_PlayerBeforeMotion[1] = b.m_Y;
+            m_PlayerMoved = true;
         }
-        total += b.m_Mass;
+        Move(i, h);
+        result.m_SplitTimers = result.m_SplitTimers || b.m_SplitTimer > 0.0f;
         ++i;
     }
+    m_PlayerMoved = false;
     m_TotalMass = total;
+    result.m_Removed = m_BlobCount != countBefore;
+    return result;
+}
+
+inline __attribute__((always_inline)) void CDavodavuva::Move(int i, float h)
+{
+    CBlob& b = m_Blobs[i];
+    const bool half = b.m_HalfForceOnce;
+    if (half || !b.m_IsFrozen) {
+        b.m_HalfForceOnce = false;
+        const float fx = (half ? 0.5f * b.m_FX : b.m_FX) * h;
+        const float fy = (half ? 0.5f * b.m_FY : b.m_FY) * h;
+        // No force (the usual case without gravity): a zero over a positive mass is that zero
+        // itself, so the two divisions can be skipped.
+        if (fx == 0.0f && fy == 0.0f && b.m_Mass > 0.0f) {
+            b.m_VX += fx;
+            b.m_VY += fy;
+        } else {
+            b.m_VX += fx / b.m_Mass;
+            b.m_VY += fy / b.m_Mass;
+        }
+    }
+    b.m_X += b.m_VX * h;
+    b.m_Y += b.m_VY * h;
+    const int p = m_OrderPos[i];
+    if (p >= 0 && p < m_OrderCount && m_Order[p] == i) {
+        m_SweepX[p] = b.m_X;
+        m_SweepY[p] = b.m_Y;
+        m_SweepR[p] = b.m_Radius;
+    }
 }
 
 void CDavodavuva::SolidWallHit(int i, const GeomContact& contact)
@@ -868,7 +916,11 @@ void CDavodavuva::SolidWallHit(int i, const GeomContact& contact)
         impact *= std::min(100.0f, b.m_Mass / player.m_Mass);
     if (b.m_HasBrain && b.m_Brain)
         b.m_Brain->m_NextThinkTime = g_SimClock + 0.1f;
-    float gap = NormalizedGap(0, i);
+    // The player's place as the walls found it: the census pass may have moved it already.
+    const float px = m_PlayerMoved ? m_PlayerBeforeMotion[0] : player.m_X;
+    const float py = m_PlayerMoved ? m_PlayerBeforeMotion[1] : player.m_Y;
+    const float dx = b.m_X - px, dy = b.m_Y - py;
+    float gap = std::max(0.0f, std::sqrt(dx * dx + dy * dy) - player.m_Radius - b.m_Radius) / b.m_Radius;
     float volume = impact * (1.0f - 0.05f * gap);
     if (volume > 0.0f && m_Zone != 0) {
         float q = std::clamp(std::sqrt(player.m_Radius / b.m_Radius), 0.5f, 3.5f);
@@ -880,36 +932,6 @@ void CDavodavuva::SolidWallHit(int i, const GeomContact& contact)
             b.m_ImpactDamping += (1.0f - b.m_ImpactDamping) * 0.5f;
         }
     }
-}
-
-bool CDavodavuva::Integrate(float h, float animStep, bool lanes)
-{
-    bool timers = false;
-    const int listed = m_OrderCount;
-    for (int i = 0; i < m_BlobCount; ++i) {
-        CBlob& b = m_Blobs[i];
-        if (b.m_HalfForceOnce) {
-            b.m_HalfForceOnce = false;
-            b.m_VX += 0.5f * b.m_FX * h / b.m_Mass;
-            b.m_VY += 0.5f * b.m_FY * h / b.m_Mass;
-        } else if (!b.m_IsFrozen) {
-            b.m_VX += b.m_FX * h / b.m_Mass;
-            b.m_VY += b.m_FY * h / b.m_Mass;
-        }
-        b.m_X += b.m_VX * h;
-        b.m_Y += b.m_VY * h;
-        b.AdvanceAnim(animStep);
-        timers = timers || b.m_SplitTimer > 0.0f;
-        if (lanes) {
-            const int p = m_OrderPos[i];
-            if (p >= 0 && p < listed && m_Order[p] == i) {
-                m_SweepX[p] = b.m_X;
-                m_SweepY[p] = b.m_Y;
-                m_SweepR[p] = b.m_Radius;
-            }
-        }
-    }
-    return timers;
 }
 
 void CDavodavuva::RunSplitTimers(float h)
@@ -995,24 +1017,29 @@ void CDavodavuva::Step(float dt, bool inControl)
     }
 
     // 11-14: forces, brains, gravity, census and walls.
-    ClearForcesAndCount(dt);
-    RunBrains(h);
-    ApplyGravity();
+    // Brains, claims and gravity bodies are rare: without any, their passes have nothing to do
+    // (brains make no new ones, and ejected blobs have no kind that pulls).
+    const StepKinds kinds = ClearForcesAndCount(dt);
+    if (kinds.m_Minds)
+        RunBrains(h);
+    if (kinds.m_Gravity)
+        ApplyGravity();
+    // 14-17: census and walls, motion, splitting, order. The census pass moves each blob once
+    // it is done with it and fills the sweep's lanes in list order, so the sort and the sweep
+    // need not look up every blob again; a blob removed or added on the way has the lanes read
+    // afresh. The look's random draws follow the pass, in index order as ever.
     const float inverseStep = 1.0f / h;
-    CensusAndWalls(inverseStep);
-
-    // 15-17: motion, splitting, order. The motion pass also fills the sweep's lanes in list
-    // order, so the sort and the sweep need not look up every blob again; a split inserts a
-    // blob into the list, and then the lanes are read afresh.
     CompactOrder();
-    const bool timers = Integrate(h, s > 0.0f ? h / s : h, true);
-    if (timers) {
-        const int32_t count = m_BlobCount;
+    const MotionResult motion = CensusWallsAndMotion(inverseStep, h);
+    const float animStep = s > 0.0f ? h / s : h;
+    for (int i = 0; i < m_BlobCount; ++i)
+        m_Blobs[i].AdvanceAnim(animStep);
+    const int32_t count = m_BlobCount;
+    if (motion.m_SplitTimers)
         RunSplitTimers(h);
-        if (m_BlobCount != count) {
-            CompactOrder();
-            GatherLanes();
-        }
+    if (motion.m_Removed || m_BlobCount != count) {
+        CompactOrder();
+        GatherLanes();
     }
     SortLanes();
     if (m_Zone == 0)

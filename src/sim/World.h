@@ -263,19 +263,27 @@ private:
     enum class ESweep { Continue, Restart, End };
 
     void UpdateMassHistory(float dt);
-    void ClearForcesAndCount(float dt);
+    // Which of the step's rarer passes have work: creatures or prey marks, gravity bodies.
+    struct StepKinds {
+        bool m_Minds = false;
+        bool m_Gravity = false;
+    };
+    StepKinds ClearForcesAndCount(float dt);
     void RunBrains(float h);
     struct WallPass;
-    void CensusAndWalls(float inverseStep);
+    struct MotionResult {
+        bool m_SplitTimers = false; // a split timer runs
+        bool m_Removed = false;     // a blob left the world
+    };
+    MotionResult CensusWallsAndMotion(float inverseStep, float h);
+    // Blob i's velocity and place after step h; its x, y and r to the lanes when it is listed.
+    void Move(int i, float h);
     void PrepareWalls(WallPass& pass) const;
     // False when the blob as it stands touches none of the walls; true when it may.
     bool MayTouchWalls(const WallPass& pass, const CBlob& b) const;
     // Every wall in turn on blob i; true when the blob was lost (removed, or the player killed).
     bool CollideWalls(int i, const WallPass& pass, float inverseStep);
     void SolidWallHit(int i, const GeomContact& contact);
-    // Moves every blob; with `lanes`, each listed blob's new x, y and r also go to the sweep's
-    // lanes at its list position (the order must be compact). True when a split timer runs.
-    bool Integrate(float h, float animStep, bool lanes);
     void RunSplitTimers(float h);
     // Absorb for the sweep's pair at list positions pa, pb, then whatever the contact consumed
     // or left massless leaves the world; pa moves on when A is gone.
@@ -338,6 +346,9 @@ private:
     float m_SweepY[kOrderCapacity];
     float m_SweepR[kOrderCapacity];
     WorldCensus m_Census;
+    // The player's x and y before the census pass moved it (while m_PlayerMoved).
+    float m_PlayerBeforeMotion[2] = {};
+    bool m_PlayerMoved = false;
 
     IMillisecondClock* m_Clock;
     IWorldParticles* m_ParticleManager;
