@@ -60,10 +60,18 @@ public:
     bool TickSplitTimer(float dt);
     void AdvanceAnim(float dt)
     {
-        m_AnimNoise.m_Phase += dt * m_AnimNoise.m_Rate;
-        if (m_AnimNoise.m_Phase > 1.0f)
+        if (AdvanceAnimPhase(dt))
             TurnAnimNoise();
     }
+    // AdvanceAnim in two halves: the phase moves on, and when it passed 1 the turn (which
+    // draws a random value) follows.
+    bool AdvanceAnimPhase(float dt)
+    {
+        m_AnimNoise.m_Phase += dt * m_AnimNoise.m_Rate;
+        return m_AnimNoise.m_Phase > 1.0f;
+    }
+    // A phase past 1: a new random value comes in and the rate follows the blob's speed.
+    void TurnAnimNoise();
 
     bool IsGravityBody() const { return m_IsAttractor || m_IsCarrier; }
     float Speed() const;
@@ -113,6 +121,4 @@ public:
 
 private:
     void CopyFields(const CBlob& other);
-    // A phase past 1: a new random value comes in and the rate follows the blob's speed.
-    void TurnAnimNoise();
 };

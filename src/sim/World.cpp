@@ -814,13 +814,15 @@ bool CDavodavuva::CollideWalls(int i, const WallPass& pass, float inverseStep)
     return false;
 }
 
-CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h)
+CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h, float animStep)
 {
     // One pass over the blobs for the census, the walls and the motion: every blob is counted
     // and meets the walls as the step found it, then moves. A blob's motion changes nothing the
     // walls or the census read of another blob but the player's place, which the wall sounds
     // take from before the player moved. Each listed blob's new x, y and r also go to the
-    // sweep's lanes (the order is compact when the pass starts).
+    // sweep's lanes (the order is compact when the pass starts). The look's phases move on
+    // too; the few that turn draw their random values after the pass, in index order, as if
+    // the look had a pass of its own after the walls (whose sounds and sparks may draw too).
     WorldCensus& c = m_Census;
     WallPass pass;
     PrepareWalls(pass);
@@ -828,6 +830,7 @@ CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, f
     MotionResult result;
     const int32_t countBefore = m_BlobCount;
     float total = 0.0f;
+    int turns = 0;
     int i = 0;
     while (i < m_BlobCount) {
         CBlob& b = m_Blobs[i];
@@ -869,10 +872,14 @@ CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, f
             m_PlayerMoved = true;
         }
         Move(i, h);
+        if (b.AdvanceAnimPhase(animStep))
+            m_AnimTurns[turns++] = i;
         result.m_SplitTimers = result.m_SplitTimers || b.m_SplitTimer > 0.0f;
         ++i;
     }
     m_PlayerMoved = false;
+    for (int t = 0; t < turns; ++t)
+        m_Blobs[m_AnimTurns[t]].TurnAnimNoise();
     m_TotalMass = total;
     result.m_Removed = m_BlobCount != countBefore;
     return result;
@@ -1027,13 +1034,10 @@ void CDavodavuva::Step(float dt, bool inControl)
     // 14-17: census and walls, motion, splitting, order. The census pass moves each blob once
     // it is done with it and fills the sweep's lanes in list order, so the sort and the sweep
     // need not look up every blob again; a blob removed or added on the way has the lanes read
-    // afresh. The look's random draws follow the pass, in index order as ever.
+    // afresh.
     const float inverseStep = 1.0f / h;
     CompactOrder();
-    const MotionResult motion = CensusWallsAndMotion(inverseStep, h);
-    const float animStep = s > 0.0f ? h / s : h;
-    for (int i = 0; i < m_BlobCount; ++i)
-        m_Blobs[i].AdvanceAnim(animStep);
+    const MotionResult motion = CensusWallsAndMotion(inverseStep, h, s > 0.0f ? h / s : h);
     const int32_t count = m_BlobCount;
     if (motion.m_SplitTimers)
         RunSplitTimers(h);

@@ -275,7 +275,7 @@ private:
         bool m_SplitTimers = false; // a split timer runs
         bool m_Removed = false;     // a blob left the world
     };
-    MotionResult CensusWallsAndMotion(float inverseStep, float h);
+    MotionResult CensusWallsAndMotion(float inverseStep, float h, float animStep);
     // Blob i's velocity and place after step h; its x, y and r to the lanes when it is listed.
     void Move(int i, float h);
     void PrepareWalls(WallPass& pass) const;
@@ -349,6 +349,7 @@ private:
     // The player's x and y before the census pass moved it (while m_PlayerMoved).
     float m_PlayerBeforeMotion[2] = {};
     bool m_PlayerMoved = false;
+    int32_t m_AnimTurns[kMaxBlobs]; // blobs whose look turns after the census pass
 
     IMillisecondClock* m_Clock;
     IWorldParticles* m_ParticleManager;
