@@ -46,10 +46,15 @@ namespace {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TARVO_GRAVITY_AVX2 1
 
-// The pull of many sources at once (exponent 2 only), eight blobs to a lane group. Every blob's
-// position, mass and force sit in plain arrays for the pass; each pair is computed with the
-// scalar operations in the scalar order, and each source's own force is summed in index order,
-// so the result is the same to the bit. Pairs that the scalar pass skips add an exact 0.
+// The pull of many sources at once, eight blobs to a lane group. Every blob's position, mass
+// and force sit in plain arrays for the pass; each pair is computed with the scalar operations
+// in the scalar order, and each source's own force is summed in index order, so the result is
+// the same to the bit. That sum is one long chain of additions per source, so four sources go
+// through the blobs side by side, their chains interleaved; what one of them does to another
+// (a source is also a blob the others pull) is applied in the order of the sources. With the
+// exponent 2, pairs that the scalar pass skips add an exact 0 to the sum (the sum never is -0,
+// so that is no change); with another exponent they are left out of it, as in the scalar pass,
+// and d^k is the scalar powf of each lane.
 struct GravityScratch {
     float m_X[kMaxBlobs + 8], m_Y[kMaxBlobs + 8], m_M[kMaxBlobs + 8];
     float m_FX[kMaxBlobs + 8], m_FY[kMaxBlobs + 8];
@@ -58,67 +63,157 @@ struct GravityScratch {
 };
 GravityScratch g_Gravity;
 
-__attribute__((target("avx2"))) void PullFromSource(int i, float S, int n, float& accX, float& accY)
+struct GravitySource {
+    int32_t m_Index;
+    float m_S;
+};
+constexpr int kGravityGroup = 4;
+
+// The pull of source i (strength S) on blob j as the scalar pass computes it; false when that
+// pass skips the pair.
+inline bool ScratchPair(const GravityScratch& g, int i, float S, int j, float k, bool square, float& fx, float& fy)
+{
+    if (j == i || (j < i && g.m_Attractor[j]))
+        return false;
+    const float dx = g.m_X[j] - g.m_X[i], dy = g.m_Y[j] - g.m_Y[i];
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (!(d > 0.0f))
+        return false;
+    const float mag = S * g.m_M[j] / DistancePower(d, k, square);
+    fx = mag * dx / d;
+    fy = mag * dy / d;
+    if (g.m_Flip[j]) {
+        fx = -fx;
+        fy = -fy;
+    }
+    return true;
+}
+
+template <bool kSquare>
+__attribute__((target("avx2"))) void PullFromSources(const GravitySource* sources, int m, int n, float k)
 {
     GravityScratch& g = g_Gravity;
-    const float sx = g.m_X[i], sy = g.m_Y[i];
-    const __m256 vsx = _mm256_set1_ps(sx), vsy = _mm256_set1_ps(sy), vS = _mm256_set1_ps(S);
+    // Each source's sum starts from its force once the sources before it have pulled it.
+    float accX[kGravityGroup], accY[kGravityGroup];
+    for (int b = 0; b < m; ++b) {
+        const int i = sources[b].m_Index;
+        accX[b] = g.m_FX[i];
+        accY[b] = g.m_FY[i];
+        for (int a = 0; a < b; ++a) {
+            float fx, fy;
+            if (ScratchPair(g, sources[a].m_Index, sources[a].m_S, i, k, kSquare, fx, fy)) {
+                accX[b] -= fx;
+                accY[b] -= fy;
+            }
+        }
+    }
+
+    float sx[kGravityGroup], sy[kGravityGroup], strength[kGravityGroup];
+    int32_t index[kGravityGroup];
+    for (int a = 0; a < m; ++a) {
+        index[a] = sources[a].m_Index;
+        sx[a] = g.m_X[index[a]];
+        sy[a] = g.m_Y[index[a]];
+        strength[a] = sources[a].m_S;
+    }
     const __m256 zero = _mm256_setzero_ps();
-    const __m256i vi = _mm256_set1_epi32(i);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 signBit = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int32_t>(0x80000000u)));
-    alignas(32) float tx[8], ty[8];
+    alignas(32) float tx[kGravityGroup][8], ty[kGravityGroup][8];
+    alignas(32) float dk[8];
+    int kept[kGravityGroup];
     int j = 0;
     for (; j + 8 <= n; j += 8) {
-        const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(g.m_X + j), vsx);
-        const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(g.m_Y + j), vsy);
-        const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)));
-        const __m256 mag = _mm256_div_ps(_mm256_mul_ps(vS, _mm256_loadu_ps(g.m_M + j)), _mm256_mul_ps(d, d));
-        __m256 fx = _mm256_div_ps(_mm256_mul_ps(mag, dx), d);
-        __m256 fy = _mm256_div_ps(_mm256_mul_ps(mag, dy), d);
+        const __m256 x = _mm256_loadu_ps(g.m_X + j), y = _mm256_loadu_ps(g.m_Y + j);
+        const __m256 mass = _mm256_loadu_ps(g.m_M + j);
         const __m256 flip =
             _mm256_and_ps(_mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.m_Flip + j))),
                           signBit);
-        fx = _mm256_xor_ps(fx, flip);
-        fy = _mm256_xor_ps(fy, flip);
-        // Skipped: the source itself, attractors below it (their pair was done from them),
-        // and blobs at the source's very centre.
-        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(j), lane);
-        const __m256i self = _mm256_cmpeq_epi32(index, vi);
-        const __m256i below = _mm256_and_si256(
-            _mm256_cmpgt_epi32(vi, index),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.m_Attractor + j)));
-        const __m256 skip = _mm256_or_ps(_mm256_castsi256_ps(_mm256_or_si256(self, below)),
-                                         _mm256_cmp_ps(d, zero, _CMP_NGT_UQ));
-        fx = _mm256_andnot_ps(skip, fx);
-        fy = _mm256_andnot_ps(skip, fy);
-        _mm256_storeu_ps(g.m_FX + j, _mm256_sub_ps(_mm256_loadu_ps(g.m_FX + j), fx));
-        _mm256_storeu_ps(g.m_FY + j, _mm256_sub_ps(_mm256_loadu_ps(g.m_FY + j), fy));
-        _mm256_store_ps(tx, fx);
-        _mm256_store_ps(ty, fy);
+        const __m256i attractor = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.m_Attractor + j));
+        const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(j), lane);
+        __m256 forceX = _mm256_loadu_ps(g.m_FX + j), forceY = _mm256_loadu_ps(g.m_FY + j);
+        for (int a = 0; a < m; ++a) {
+            const __m256 dx = _mm256_sub_ps(x, _mm256_set1_ps(sx[a]));
+            const __m256 dy = _mm256_sub_ps(y, _mm256_set1_ps(sy[a]));
+            const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)));
+            __m256 power;
+            if (kSquare) {
+                power = _mm256_mul_ps(d, d);
+            } else {
+                _mm256_store_ps(dk, d);
+                for (int l = 0; l < 8; ++l)
+                    dk[l] = std::pow(dk[l], k);
+                power = _mm256_load_ps(dk);
+            }
+            const __m256 mag = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(strength[a]), mass), power);
+            __m256 fx = _mm256_xor_ps(_mm256_div_ps(_mm256_mul_ps(mag, dx), d), flip);
+            __m256 fy = _mm256_xor_ps(_mm256_div_ps(_mm256_mul_ps(mag, dy), d), flip);
+            // Skipped: the source itself, attractors below it (their pair was done from them),
+            // and blobs at the source's very centre.
+            const __m256i vi = _mm256_set1_epi32(index[a]);
+            const __m256i self = _mm256_cmpeq_epi32(at, vi);
+            const __m256i below = _mm256_and_si256(_mm256_cmpgt_epi32(vi, at), attractor);
+            const __m256 skip = _mm256_or_ps(_mm256_castsi256_ps(_mm256_or_si256(self, below)),
+                                             _mm256_cmp_ps(d, zero, _CMP_NGT_UQ));
+            fx = _mm256_andnot_ps(skip, fx);
+            fy = _mm256_andnot_ps(skip, fy);
+            forceX = _mm256_sub_ps(forceX, fx);
+            forceY = _mm256_sub_ps(forceY, fy);
+            _mm256_store_ps(tx[a], fx);
+            _mm256_store_ps(ty[a], fy);
+            kept[a] = ~_mm256_movemask_ps(skip);
+        }
+        _mm256_storeu_ps(g.m_FX + j, forceX);
+        _mm256_storeu_ps(g.m_FY + j, forceY);
         for (int l = 0; l < 8; ++l) {
-            accX += tx[l];
-            accY += ty[l];
+            for (int a = 0; a < m; ++a) {
+                if (kSquare) {
+                    accX[a] += tx[a][l];
+                    accY[a] += ty[a][l];
+                } else {
+                    const bool keep = (kept[a] >> l) & 1;
+                    const float sumX = accX[a] + tx[a][l], sumY = accY[a] + ty[a][l];
+                    accX[a] = keep ? sumX : accX[a];
+                    accY[a] = keep ? sumY : accY[a];
+                }
+            }
         }
     }
     for (; j < n; ++j) {
-        if (j == i || (j < i && g.m_Attractor[j]))
-            continue;
-        float dx = g.m_X[j] - sx, dy = g.m_Y[j] - sy;
-        float d = std::sqrt(dx * dx + dy * dy);
-        if (!(d > 0.0f))
-            continue;
-        float mag = S * g.m_M[j] / (d * d);
-        float fx = mag * dx / d, fy = mag * dy / d;
-        if (g.m_Flip[j]) {
-            fx = -fx;
-            fy = -fy;
+        for (int a = 0; a < m; ++a) {
+            float fx, fy;
+            if (!ScratchPair(g, index[a], strength[a], j, k, kSquare, fx, fy))
+                continue;
+            accX[a] += fx;
+            accY[a] += fy;
+            g.m_FX[j] -= fx;
+            g.m_FY[j] -= fy;
         }
-        accX += fx;
-        accY += fy;
-        g.m_FX[j] -= fx;
-        g.m_FY[j] -= fy;
     }
+
+    // A source's force is its sum, less what the later sources of the group then did to it.
+    for (int b = 0; b < m; ++b) {
+        float fx = accX[b], fy = accY[b];
+        for (int c = b + 1; c < m; ++c) {
+            float cx, cy;
+            if (ScratchPair(g, index[c], strength[c], index[b], k, kSquare, cx, cy)) {
+                fx -= cx;
+                fy -= cy;
+            }
+        }
+        g.m_FX[index[b]] = fx;
+        g.m_FY[index[b]] = fy;
+    }
+}
+
+void PullFromSources(const GravitySource* sources, int m, int n, float k)
+{
+    if (m <= 0)
+        return;
+    if (k == 2.0f)
+        PullFromSources<true>(sources, m, n, k);
+    else
+        PullFromSources<false>(sources, m, n, k);
 }
 
 #endif
@@ -138,7 +233,9 @@ void CDavodavuva::ApplyGravity()
     int sources = 0;
     for (int i = 0; i < n && sources < 8; ++i)
         sources += m_Blobs[i].m_IsAttractor || m_Blobs[i].m_IsRepulsor;
-    const bool lanes = square && sources >= 8 && VectorLanes() != EVectorLanes::Four;
+    const bool lanes = sources >= 8 && VectorLanes() != EVectorLanes::Four;
+    GravitySource group[kGravityGroup];
+    int grouped = 0;
     if (lanes) {
         GravityScratch& g = g_Gravity;
         for (int j = 0; j < n; ++j) {
@@ -179,10 +276,11 @@ void CDavodavuva::ApplyGravity()
         }
 #ifdef TARVO_GRAVITY_AVX2
         if (lanes) {
-            float accX = g_Gravity.m_FX[i], accY = g_Gravity.m_FY[i];
-            PullFromSource(i, S, n, accX, accY);
-            g_Gravity.m_FX[i] = accX;
-            g_Gravity.m_FY[i] = accY;
+            group[grouped++] = GravitySource{i, S};
+            if (grouped == kGravityGroup) {
+                PullFromSources(group, grouped, n, k);
+                grouped = 0;
+            }
             continue;
         }
 #endif
@@ -215,6 +313,7 @@ void CDavodavuva::ApplyGravity()
     }
 #ifdef TARVO_GRAVITY_AVX2
     if (lanes) {
+        PullFromSources(group, grouped, n, k);
         for (int j = 0; j < n; ++j) {
             m_Blobs[j].m_FX = g_Gravity.m_FX[j];
             m_Blobs[j].m_FY = g_Gravity.m_FY[j];
