@@ -175,8 +175,16 @@ int CDavodavuva::NextLive(int p) const
 
 void CDavodavuva::CompactOrder()
 {
-    int n = 0;
-    for (int p = 0; p < m_OrderCount; ++p) {
+    // Entries before the first hole already sit where compaction would put them.
+    int p = 0;
+    while (p < m_OrderCount) {
+        const int i = m_Order[p];
+        if (!(i >= 0 && i < m_BlobCount && m_OrderPos[i] == p))
+            break;
+        ++p;
+    }
+    int n = p;
+    for (; p < m_OrderCount; ++p) {
         int i = m_Order[p];
         if (i >= 0 && i < m_BlobCount && m_OrderPos[i] == p) {
             m_Order[n] = i;
