@@ -70,7 +70,9 @@ inline bool Touches(float xa, float ya, float ra, float x, float y, float r)
     return r <= ra && reach * reach > dx * dx + dy * dy;
 }
 
-inline __attribute__((always_inline)) int FindForward(const float* xs, const float* ys, const float* rs, int from, int n, float xa, float ya, float ra)
+// Compiled into each wide search that ends with it, so the narrow lanes run in the wide code.
+inline __attribute__((always_inline)) int FindForward(const float* xs, const float* ys, const float* rs, int from,
+                                                      int n, float xa, float ya, float ra)
 {
     const float window = 2.0f * ra;
     int q = from;
@@ -101,7 +103,8 @@ inline __attribute__((always_inline)) int FindForward(const float* xs, const flo
     return -1;
 }
 
-inline __attribute__((always_inline)) int FindBackward(const float* xs, const float* ys, const float* rs, int from, float xa, float ya, float ra)
+inline __attribute__((always_inline)) int FindBackward(const float* xs, const float* ys, const float* rs, int from,
+                                                       float xa, float ya, float ra)
 {
     const float window = 2.0f * ra;
     int q = from;
