@@ -1,6 +1,6 @@
 # Compiler settings shared by every target of the game.
 add_library(tarvo_options INTERFACE)
-target_compile_options(tarvo_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(tarvo_options INTERFACE -Wall -Wextra -Wshadow -Wconversion)
 if(TARVO_WERROR)
   target_compile_options(tarvo_options INTERFACE -Werror)
 endif()

@@ -57,7 +57,7 @@ const CWideString& GetInstallDirectory() { return InstallDirectory(); }
 
 CFile::~CFile() { Close(); }
 
-bool CFile::OpenRead(const wchar_t* name, int hint)
+bool CFile::OpenRead(const wchar_t* name, int /*hint*/)
 {
     Close();
     uint8_t* data = nullptr;
@@ -91,7 +91,7 @@ bool CFile::OpenWriteCommon(const wchar_t* name, bool text, bool append)
     return true;
 }
 
-bool CFile::OpenWriteSafe(const wchar_t* name, bool text)
+bool CFile::OpenWriteSafe(const wchar_t* name, bool /*text*/)
 {
     Close();
     if (!name || !name[0])

@@ -32,25 +32,25 @@ public:
     virtual bool IsPresent() const { return false; }
     // Set up for the current window (every new window), and the resources that live for the run.
     virtual bool Init() { return true; }
-    virtual void SetWorld(CDavodavuva* world) {}
+    virtual void SetWorld(CDavodavuva* /*world*/) {}
     virtual void LoadResources() {}
     virtual void ReloadTextures() {}
     virtual void ReleaseTextures() {}
     // The render device can draw this frame.
     virtual bool CanRender() const { return false; }
-    virtual void Render(const CGameView& view) {}
+    virtual void Render(const CGameView& /*view*/) {}
     virtual void ReleaseDeviceResources() {}
-    virtual void Update(float dt) {}
+    virtual void Update(float /*dt*/) {}
     // A level (or the menu's world) has just been built: clocks, stars and orbits start over.
     virtual void ResetForLevel() {}
     virtual void ToggleStats() {}
-    virtual void ApplyDetailLevel(int lod) {}
+    virtual void ApplyDetailLevel(int /*lod*/) {}
     // The size of the view in pixels; false when there is no device to ask.
-    virtual bool GetViewSize(int& width, int& height) const { return false; }
+    virtual bool GetViewSize(int& /*width*/, int& /*height*/) const { return false; }
     // Rows of the view hidden at its top (the pointer's y is measured below them).
     virtual int GetVerticalPad() const { return 0; }
-    virtual bool CaptureScreen(int components, ScreenImage& image) { return false; }
-    virtual bool WriteScreenshot(const ScreenImage& image, const CWideString& path) { return false; }
+    virtual bool CaptureScreen(int /*components*/, ScreenImage& /*image*/) { return false; }
+    virtual bool WriteScreenshot(const ScreenImage& /*image*/, const CWideString& /*path*/) { return false; }
 };
 
 // The main menu (the map of zones) and the game menu over a level.
@@ -60,21 +60,21 @@ public:
     virtual void Build() {}
     // A new window: every control set is laid out again.
     virtual void RebuildForWindow() {}
-    virtual void Update(float dt) {}
+    virtual void Update(float /*dt*/) {}
     virtual void RebuildMainMenu() {}
     virtual void RefreshMainMenu() {}
     virtual void HideMainMenu() {}
-    virtual void SetMainMenuRootHidden(bool hidden) {}
+    virtual void SetMainMenuRootHidden(bool /*hidden*/) {}
     virtual void OnSplashStarted() {}
     virtual bool IsMainMenuBusy() const { return false; }
     // Shows the game menu page of a mode (0: none).
-    virtual void ShowMode(int mode) {}
+    virtual void ShowMode(int /*mode*/) {}
     virtual void CloseMenus() {}
-    virtual void ApplyDetailLevel(int lod) {}
+    virtual void ApplyDetailLevel(int /*lod*/) {}
     // Pointer input; true when a press was consumed.
-    virtual bool OnMainMenuPointerDown(bool buttonAlreadyDown) { return false; }
+    virtual bool OnMainMenuPointerDown(bool /*buttonAlreadyDown*/) { return false; }
     virtual bool OnGameMenuPointerDown() { return false; }
-    virtual void OnPointerMove(int x, int y) {}
+    virtual void OnPointerMove(int /*x*/, int /*y*/) {}
     virtual void OnPointerUp() {}
 };
 
@@ -85,17 +85,17 @@ public:
     // True when a device opened and sound runs.
     virtual bool Start() { return false; }
     virtual void Shutdown() {}
-    virtual void UpdateMusic(float step, float timeScale) {}
-    virtual void SelectSong(int song, float delay) {}
+    virtual void UpdateMusic(float /*step*/, float /*timeScale*/) {}
+    virtual void SelectSong(int /*song*/, float /*delay*/) {}
     virtual bool IsLoadingSong() const { return false; }
     virtual int GetLayerCount() const { return 0; }
-    virtual void SetLayerGain(int layer, float gain, float rate) {}
-    virtual void SetMusicPaused(bool paused) {}
-    virtual void PlayEffect(int type, float gain, float pitch) {}
-    virtual void UpdateConsumePart(float gain, float pitch, float rate, bool immediate) {}
-    virtual void UpdateConsumedPart(float gain, float pitch, float rate, bool immediate) {}
-    virtual void UpdateConsumeShort(float gain, float pitch, float rate, bool immediate) {}
-    virtual void SetLoopsPaused(bool paused) {}
+    virtual void SetLayerGain(int /*layer*/, float /*gain*/, float /*rate*/) {}
+    virtual void SetMusicPaused(bool /*paused*/) {}
+    virtual void PlayEffect(int /*type*/, float /*gain*/, float /*pitch*/) {}
+    virtual void UpdateConsumePart(float /*gain*/, float /*pitch*/, float /*rate*/, bool /*immediate*/) {}
+    virtual void UpdateConsumedPart(float /*gain*/, float /*pitch*/, float /*rate*/, bool /*immediate*/) {}
+    virtual void UpdateConsumeShort(float /*gain*/, float /*pitch*/, float /*rate*/, bool /*immediate*/) {}
+    virtual void SetLoopsPaused(bool /*paused*/) {}
 };
 
 // The achievements: what is earned lives in the statistics; announcing it is the notifier's.
@@ -104,19 +104,19 @@ public:
     virtual ~IAchievements() = default;
     // After the language and the textures are loaded.
     virtual void Register() {}
-    virtual void Unlock(int index) {}
-    virtual bool IsEarned(int index) const { return false; }
-    virtual void UpdateNotifications(float dt) {}
+    virtual void Unlock(int /*index*/) {}
+    virtual bool IsEarned(int /*index*/) const { return false; }
+    virtual void UpdateNotifications(float /*dt*/) {}
     // A press on a showing notification opens the achievements screen; true when consumed.
     virtual bool OnNotificationPress() { return false; }
-    virtual void OnNotificationHover(bool pointerInView) {}
+    virtual void OnNotificationHover(bool /*pointerInView*/) {}
 };
 
 // The score table of the run.
 class IGameScores {
 public:
     virtual ~IGameScores() = default;
-    virtual void RecordScore(const CWideString& key, float ejectedFraction, float activeTime) {}
+    virtual void RecordScore(const CWideString& /*key*/, float /*ejectedFraction*/, float /*activeTime*/) {}
 };
 
 // The start-up splash over the menu world.

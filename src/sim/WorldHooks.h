@@ -66,9 +66,9 @@ struct SparkChord {
 class ICollisionSparks {
 public:
     virtual ~ICollisionSparks() = default;
-    virtual void EmitChord(const SparkChord& chord) {}
+    virtual void EmitChord(const SparkChord& /*chord*/) {}
     // One resting mark (the exit countdown).
-    virtual void EmitMark(float x, float y) {}
+    virtual void EmitMark(float /*x*/, float /*y*/) {}
 };
 
 // The puff of an ejection: 32 particles at (m_X, m_Y) with velocities drawn from a cone with
@@ -85,7 +85,7 @@ struct EjectPuff {
 class IEjectPuffs {
 public:
     virtual ~IEjectPuffs() = default;
-    virtual void EmitPuff(const EjectPuff& puff) {}
+    virtual void EmitPuff(const EjectPuff& /*puff*/) {}
 };
 
 // Do-nothing sinks, for a level world that has no particle systems to write into.
@@ -98,19 +98,19 @@ class IWorldParticles {
 public:
     virtual ~IWorldParticles() = default;
     // Advances every live system (step 20 of the world step).
-    virtual void Update(float h, float speed) {}
+    virtual void Update(float /*h*/, float /*speed*/) {}
     // The blob a system follows left the world: the system stops making particles and lets the
     // ones it has run out.
-    virtual void FinishSystem(CParticleSystemBase* system) {}
+    virtual void FinishSystem(CParticleSystemBase* /*system*/) {}
     // The blob a system follows moved to another slot of the world's array.
-    virtual void FollowBlob(CParticleSystemBase* system, CBlob* blob) {}
+    virtual void FollowBlob(CParticleSystemBase* /*system*/, CBlob* /*blob*/) {}
     // Deletes every system of the level.
     virtual void Clear() {}
 
     // The systems a level starts with, made once its blobs are placed. A creature's cloud and
     // the player's glow and trail go into the blob's list of systems.
-    virtual void AttachCreatureSystem(CBlob& creature, int32_t brainType) {}
-    virtual void AttachPlayerSystems(CBlob& player, bool trail) {}
+    virtual void AttachCreatureSystem(CBlob& /*creature*/, int32_t /*brainType*/) {}
+    virtual void AttachPlayerSystems(CBlob& /*player*/, bool /*trail*/) {}
     // The level's contact sparks and ejection puffs; the defaults let what they get fall away.
     virtual ICollisionSparks* CreateCollisionParticles() { return &GetSilentCollisionSparks(); }
     virtual IEjectPuffs* CreateEjectParticles() { return &GetSilentEjectPuffs(); }
@@ -120,7 +120,7 @@ public:
 class IWorldScript {
 public:
     virtual ~IWorldScript() = default;
-    virtual void Update(float dt) {}
+    virtual void Update(float /*dt*/) {}
     virtual void Restart() {}
 };
 
@@ -133,10 +133,10 @@ enum class EDeathCause { OrdinaryBlob, AttractorOrRepulsor, Creature, Wall };
 class IWorldStats {
 public:
     virtual ~IWorldStats() = default;
-    virtual void AddTime(int32_t zone, int32_t level, EStatTime which, float seconds) {}
-    virtual void CountDeath(int32_t zone, int32_t level, EDeathCause cause) {}
-    virtual void CountPlay(int32_t zone, int32_t level) {}
-    virtual void CountVariantWin(int32_t zone, int32_t level) {}
+    virtual void AddTime(int32_t /*zone*/, int32_t /*level*/, EStatTime /*which*/, float /*seconds*/) {}
+    virtual void CountDeath(int32_t /*zone*/, int32_t /*level*/, EDeathCause /*cause*/) {}
+    virtual void CountPlay(int32_t /*zone*/, int32_t /*level*/) {}
+    virtual void CountVariantWin(int32_t /*zone*/, int32_t /*level*/) {}
     virtual void Save() {}
     // A run of a zone starts: forget which zones the last wins newly opened.
     virtual void ClearNewlyUnlocked() {}
@@ -155,9 +155,9 @@ class IWorldGame {
 public:
     virtual ~IWorldGame() = default;
     // The step that set m_Won: the win bookkeeping (statistics, scores, achievements).
-    virtual void OnLevelWon(CDavodavuva& world) {}
+    virtual void OnLevelWon(CDavodavuva& /*world*/) {}
     // End of every step not already won: the collapse achievement test.
-    virtual void AfterOutcome(CDavodavuva& world) {}
+    virtual void AfterOutcome(CDavodavuva& /*world*/) {}
 };
 
 // ---- the levels ----

@@ -109,7 +109,7 @@ TEST(Entry, RunsTimedFramesAndLogsStartupLines)
     float total = 0;
     for (size_t i = 1; i < run.m_Game.m_FrameMs.size(); ++i)
         total += run.m_Game.m_FrameMs[i];
-    EXPECT_GE(total, 1.0f * (run.m_Game.m_FrameMs.size() - 2));
+    EXPECT_GE(total, static_cast<float>(run.m_Game.m_FrameMs.size() - 2));
     EXPECT_EQ(run.m_Windows.m_Created, 1);
     EXPECT_EQ(run.m_Windows.m_Destroyed, 1);
 

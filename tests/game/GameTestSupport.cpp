@@ -39,12 +39,12 @@ void CRecordingSound::PlayEffect(int type, float gain, float pitch)
 
 void CRecordingSound::SelectSong(int song, float delay) { m_Calls.push_back("song " + std::to_string(song) + " " + Num(delay)); }
 
-void CRecordingSound::SetLayerGain(int layer, float gain, float rate)
+void CRecordingSound::SetLayerGain(int layer, float gain, float /*rate*/)
 {
     m_Calls.push_back("layer " + std::to_string(layer) + " " + Num(gain));
 }
 
-void CRecordingSound::UpdateConsumeShort(float gain, float pitch, float rate, bool immediate)
+void CRecordingSound::UpdateConsumeShort(float gain, float pitch, float /*rate*/, bool /*immediate*/)
 {
     m_Calls.push_back("tone " + Num(gain) + " " + Num(pitch));
 }

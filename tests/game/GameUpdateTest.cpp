@@ -224,7 +224,7 @@ TEST_F(GameInLevel, TheHudFadesInOverTenFramesOnceTheCardsAreGone)
     m_Game->m_HudFade = 0.0f;
     for (int i = 1; i <= 12; ++i) {
         m_Game->DrawFrame();
-        EXPECT_NEAR(m_Game->m_HudFade, std::min(1.0f, 0.1f * i), 1e-5f);
+        EXPECT_NEAR(m_Game->m_HudFade, std::min(1.0f, 0.1f * static_cast<float>(i)), 1e-5f);
     }
     g_DrawHUDVar.SetInt(0, false);
     m_Game->DrawFrame();

@@ -89,7 +89,7 @@ TEST_F(GameView, ATargetAtTheMinimumFollowsTheMinimumWhenTheViewChanges)
         m_View.SetViewSize(800, height);
         m_View.UpdateZoomLimits(false);
         EXPECT_FLOAT_EQ(m_View.m_TargetZoom, m_View.m_MinZoom);
-        EXPECT_FLOAT_EQ(m_View.m_MinZoom, std::min((height - 100.0f) / 960.0f, 700.0f / 1280.0f));
+        EXPECT_FLOAT_EQ(m_View.m_MinZoom, std::min((static_cast<float>(height) - 100.0f) / 960.0f, 700.0f / 1280.0f));
     }
 }
 

@@ -60,10 +60,10 @@ inline void FillRichState(CGameStats& s)
             r.deaths[1] = 2;
             r.deaths[2] = static_cast<uint32_t>(z % 3);
             r.deaths[3] = 0;
-            r.bestTime = 12.5f + l;
-            r.bestMassSpent = 0.25f / l;
+            r.bestTime = 12.5f + static_cast<float>(l);
+            r.bestMassSpent = 0.25f / static_cast<float>(l);
             for (int k = 0; k < 4; ++k)
-                r.TimeSpent[k] = 100.0f * l + k + 0.5f;
+                r.TimeSpent[k] = 100.0f * static_cast<float>(l) + static_cast<float>(k) + 0.5f;
         }
     }
 }

@@ -324,7 +324,7 @@ TEST_F(CollisionTest, EatingASeedSplitsTheEater)
     ASSERT_EQ(W().m_BlobCount, 2);
     const CBlob& e = W().Blob(1);
     const int n = static_cast<int>(std::lround(std::pow(MassOf(10), 0.125f)));
-    EXPECT_FLOAT_EQ(e.m_SplitTimer, n * 1.5f + 0.01f);
+    EXPECT_FLOAT_EQ(e.m_SplitTimer, static_cast<float>(n) * 1.5f + 0.01f);
     EXPECT_EQ(e.m_SeedCount, 2);
 
     // The next steps split it: two halves of the same matter, side by side, drifting apart.

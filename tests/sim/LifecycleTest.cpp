@@ -366,7 +366,7 @@ TEST_F(LifecycleTest, TotalsAndTrackedIds)
     // More than nine special blobs: the first nine are tracked.
     std::vector<Spot> many;
     for (int k = 0; k < 12; ++k) {
-        Spot s{-900.0f + 150.0f * k, 700, 10};
+        Spot s{-900.0f + 150.0f * static_cast<float>(k), 700, 10};
         s.m_Brain = kBrainOvarium;
         many.push_back(s);
     }
@@ -403,7 +403,7 @@ TEST_F(LifecycleTest, RejectedAndRestartedSlotsDeleteTheirBrains)
     // Restarting with fewer blobs leaves no brain in the slots now beyond the count.
     std::vector<Spot> five;
     for (int k = 0; k < 5; ++k) {
-        Spot s{-600.0f + 300.0f * k, 500, 10};
+        Spot s{-600.0f + 300.0f * static_cast<float>(k), 500, 10};
         s.m_Brain = kBrainNemocyte;
         five.push_back(s);
     }
