@@ -22,7 +22,7 @@ constexpr const char* kTune =
 
 // The first half answers the pad with a few high bells.
 constexpr const char* kCalls =
-    "r:6 5+:2 | r:4 | r:2 3+:2 | 1+:4 | r:6 6:2 | 5:4 | r:4 | 4:2 5:2";
+    "r:6 5+:2 | r:4 | r:2 3+:2 | 1+:4 | r:6 6:2 | 5:4 | r:4 | 3:2 5:2";
 
 // A bowed line under the second phrase of each half.
 constexpr const char* kBowed = "5-:8 | 6-:4 5-:4 | 4-:8 | 3-:4 2-:4";

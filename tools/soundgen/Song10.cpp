@@ -19,7 +19,7 @@ constexpr const char* kTune =
     "5:2 3:1 5:1 | 8:3 7:1 | 5:4 | r:4 | 6:2 5:1 3:1 | 5:3 1:1 | 3:4 | r:4 | "
     "4:2 6:1 8:1 | 7:3 6:1 | 4:4 | r:4 | 2:2 4:1 5:1 | 7:3 5:1 | 2:4 | r:4 | "
     "1+:2 7:1 5:1 | 2+:3 1+:1 | 8:4 | r:4 | 7:2 9:1 8:1 | 7:3 4:1 | 6:4 | r:4 | "
-    "6:2 8:1 3+:1 | 2+:3 1+:1 | 6:4 | r:4 | 5:2 7:1 9:1 | 8:3 7:1 | 5:4 | r:4 | "
+    "6:2 8:1 3+:1 | 1+:3 5:1 | 6:4 | r:4 | 5:2 7:1 9:1 | 8:3 7:1 | 5:4 | r:4 | "
     "4:2 3:1 1:1 | 3:3 4:1 | 6:4 | r:4 | 4:2 1:2 | 2:4 | 4:2 2:2 | 7-:4";
 
 constexpr int kBars = 40;
@@ -151,7 +151,8 @@ CSignal Static(const SSong& song) {
     mix.Play(grain, grains, {2.0f, 0.4f, 0.2f});
     CBell blip;
     blip.m_Decay = 0.6;
-    blip.m_Index = 2.5;
+    blip.m_Ratio = 2.0;
+    blip.m_Index = 1.5;
     blip.m_Release = 0.3;
     NoteList blips = Sprinkle(song.m_Chords, 1010, kBars * 3, 24, 36, 0.25, 0.25, 0.5f);
     mix.Play(blip, blips, {2.5f, 0.5f, 0.4f});
