@@ -49,9 +49,18 @@ int ProbeSources()
     return count;
 }
 
-bool TryDevice(int pass, int index, const COpenALDeviceList& list)
+// The device and its current context become the process's; the source limit is probed.
+void TakeDevice(ALCdevice* device, ALCcontext* context)
 {
     OpenALState& al = GetOpenAL();
+    al.m_Device = device;
+    al.m_Context = context;
+    al.m_MaxSources = ProbeSources();
+    LogPrint(L"Device supports maximum %d sources\n", al.m_MaxSources);
+}
+
+bool TryDevice(int pass, int index, const COpenALDeviceList& list)
+{
     if (index < 0 || index >= static_cast<int>(list.m_Names.size())) {
         LogPrint(L"Pass %i: no valid device was specified (%i)", pass, index);
         return false;
@@ -77,10 +86,7 @@ bool TryDevice(int pass, int index, const COpenALDeviceList& list)
         CloseDevice(device, context);
         return false;
     }
-    al.m_Device = device;
-    al.m_Context = context;
-    al.m_MaxSources = ProbeSources();
-    LogPrint(L"Device supports maximum %d sources\n", al.m_MaxSources);
+    TakeDevice(device, context);
     return true;
 }
 
@@ -186,18 +192,12 @@ std::array<int, 3> PlanDevicePasses(const COpenALDeviceList& list, int preferred
     return {preferred, software, list.m_DefaultIndex};
 }
 
-bool InitOpenAL(int deviceIndex, bool streamMusic)
+namespace {
+
+// What every start does once a device is open and current.
+bool SetUpOpenDevice(bool streamMusic)
 {
     OpenALState& al = GetOpenAL();
-    LogPrint(L"Initializing OpenAL");
-    if (al.m_Device) {
-        LogWarning(L"OpenAL is already initialized");
-        return false;
-    }
-    if (!OpenDevice(deviceIndex)) {
-        LogWarning(L"Failed to initialize OpenAL");
-        return false;
-    }
     al.m_EffectSourcesReady = false;
     al.m_StreamSlotCount = 0;
     al.m_EffectSourceCount = 0;
@@ -210,6 +210,49 @@ bool InitOpenAL(int deviceIndex, bool streamMusic)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool InitOpenAL(int deviceIndex, bool streamMusic)
+{
+    LogPrint(L"Initializing OpenAL");
+    if (GetOpenAL().m_Device) {
+        LogWarning(L"OpenAL is already initialized");
+        return false;
+    }
+    if (!OpenDevice(deviceIndex)) {
+        LogWarning(L"Failed to initialize OpenAL");
+        return false;
+    }
+    return SetUpOpenDevice(streamMusic);
+}
+
+bool InitOpenALLoopback(int rate, bool streamMusic)
+{
+    if (GetOpenAL().m_Device || !alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+        return false;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    ALCdevice* device = open ? open(nullptr) : nullptr;
+    if (!device)
+        return false;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, rate, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context || !alcMakeContextCurrent(context)) {
+        CloseDevice(device, context);
+        return false;
+    }
+    TakeDevice(device, context);
+    return SetUpOpenDevice(streamMusic);
+}
+
+void RenderLoopback(float* out, int frames)
+{
+    static const auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (render && GetOpenAL().m_Device)
+        render(GetOpenAL().m_Device, out, frames);
 }
 
 int CreateEffectSources()

@@ -25,6 +25,11 @@ std::array<int, 3> PlanDevicePasses(const COpenALDeviceList& list, int preferred
 // Opens a device and its context, probes the source limit and makes the streaming slots (when
 // music is streamed). On failure everything opened so far is closed again.
 bool InitOpenAL(int deviceIndex, bool streamMusic);
+// The same on a device that plays into memory (OpenAL Soft's loopback): nothing is heard; the
+// mix comes out of RenderLoopback, as fast as it is asked for. For measuring and testing.
+bool InitOpenALLoopback(int rate, bool streamMusic);
+// Mixes the next frames into out (interleaved stereo floats, 2 x frames).
+void RenderLoopback(float* out, int frames);
 // The effect pool from the sources left under the probed limit, at most 28: made after every
 // track that owns a source. The OpenAL error, 0 on success.
 int CreateEffectSources();
