@@ -2,6 +2,7 @@
 // device the music, the wall bounces and the absorb sounds are measured in what it wrote; with
 // no sound device at all the run goes on silently.
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "../audio/AudioTestSupport.h"
 #include "HeadlessSupport.h"
+#include "audio/SoundBuffer.h"
+#include "core/File.h"
 #include "support/TestSupport.h"
 
 using namespace tarvo_test;
@@ -18,11 +21,45 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kFrameSeconds = 0.0125;
 
-// Test sounds, each a tone of its own pitch, in the user's folder (found before the game's
-// own files): the songs a low pad, the bounce a high ping, the absorbs a mid plop.
+// When the build has made no sounds of its own, the test makes some, each a tone of its own
+// pitch, in the user's folder: the songs a low pad, the bounce a high ping, the absorbs a mid
+// plop. Either way the effects are found in the output by their strongest pitch.
 constexpr double kMusicPitch = 150.0;
 constexpr double kBouncePitch = 2000.0, kBounceSeconds = 0.15;
 constexpr double kAbsorbPitch = 700.0, kAbsorbSeconds = 0.08;
+
+// An effect file as the game decodes it: its strongest pitch near its start and its length.
+struct EffectShape {
+    double m_Pitch = 0.0;
+    double m_Seconds = 0.0;
+};
+
+EffectShape MeasureEffect(const std::string& home, const wchar_t* file)
+{
+    SetInstallDirectory(CWideString::FromUtf8(GameDir() + "/"));
+    SetUserDirectory(CWideString::FromUtf8(home + "/.Tarvo/"));
+    CSoundBuffer sound;
+    EffectShape shape;
+    if (!DecodeWholeFile(sound, CWideString(L"Sounds/") + file) || sound.m_Channels != 1)
+        return shape;
+    std::vector<float> mono(sound.m_Data.size() / 2);
+    for (size_t i = 0; i < mono.size(); ++i) {
+        int16_t v;
+        std::memcpy(&v, &sound.m_Data[2 * i], 2);
+        mono[i] = v / 32768.0f;
+    }
+    shape.m_Seconds = static_cast<double>(mono.size()) / sound.m_Rate;
+    const size_t window = std::min(mono.size(), static_cast<size_t>(0.05 * sound.m_Rate));
+    double best = 0.0;
+    for (double f = 80.0; f < 8000.0; f *= 1.01) {
+        const double a = ToneAmplitude(mono, 0, window, f, sound.m_Rate);
+        if (a > best) {
+            best = a;
+            shape.m_Pitch = f;
+        }
+    }
+    return shape;
+}
 
 PcmSignal Ping(double pitch, double seconds)
 {
@@ -86,7 +123,13 @@ protected:
 
 TEST_F(HeadlessSoundTest, ALevelPlayedWithSoundWritesItsMusicBouncesAndAbsorbs)
 {
-    WriteTestSounds(m_Home.Home());
+    const bool ownSounds = PathExists(GameDir() + "/Sounds/WallBounce.ogg");
+    if (!ownSounds)
+        WriteTestSounds(m_Home.Home());
+    const EffectShape bounce = MeasureEffect(m_Home.Home(), L"WallBounce.ogg");
+    const EffectShape absorb = MeasureEffect(m_Home.Home(), L"MoteAbsorb1.ogg");
+    ASSERT_GT(bounce.m_Pitch, 0.0);
+    ASSERT_GT(absorb.m_Pitch, 0.0);
     const std::string wave = m_Files / "level.wav", trace = m_Files / "trace.txt";
     ConfigureOpenAL(m_Files / "alsoft.conf", "wave", wave);
     // First the music alone (the effects at gain 0), then the effects alone while the player
@@ -118,7 +161,10 @@ TEST_F(HeadlessSoundTest, ALevelPlayedWithSoundWritesItsMusicBouncesAndAbsorbs)
     ASSERT_GT(musicEnd, 3.0);
     const auto from = static_cast<size_t>((musicEnd - 2.0) * kRate), to = static_cast<size_t>(musicEnd * kRate);
     ASSERT_LT(to, out.size());
-    EXPECT_GT(ToneAmplitude(out, from, to, kMusicPitch, kRate), 0.05);
+    EXPECT_GT(Rms(out, from, to), 0.01);
+    if (!ownSounds) {
+        EXPECT_GT(ToneAmplitude(out, from, to, kMusicPitch, kRate), 0.05);
+    }
 
     int bounces = 0, bouncesHeard = 0, absorbs = 0, absorbsHeard = 0;
     for (const TracedEffect& e : ReadTrace(trace)) {
@@ -126,10 +172,10 @@ TEST_F(HeadlessSoundTest, ALevelPlayedWithSoundWritesItsMusicBouncesAndAbsorbs)
             continue;
         if (e.m_Type == 1) {
             ++bounces;
-            bouncesHeard += Heard(out, e, kBouncePitch, kBounceSeconds);
+            bouncesHeard += Heard(out, e, bounce.m_Pitch, bounce.m_Seconds);
         } else if (e.m_Type == 8) {
             ++absorbs;
-            absorbsHeard += Heard(out, e, kAbsorbPitch, kAbsorbSeconds);
+            absorbsHeard += Heard(out, e, absorb.m_Pitch, absorb.m_Seconds);
         }
     }
     ASSERT_GT(bounces, 0);
