@@ -23,12 +23,8 @@ CNoiseParticleSystem::CNoiseParticleSystem(CRandomGenerator& random, CBlob* blob
 void CNoiseParticleSystem::InitParticle(uint32_t /*index*/, PhysicsParticle& p)
 {
     const float R = m_CloudRadius;
-    p.m_Position = RandomInUnitBall(m_Random);
-    SetLength(p.m_Position, R);
-    p.m_Velocity = RandomInBox(m_Random, 0.2f * R);
-    p.m_Life = 1.0f;
+    StartOnSphere(p, 0.2f);
     p.m_Shade = R > 0.0f ? p.m_Position.z / R : 0.0f;
-    p.m_LifeRate = m_Random.RandomFloat(0.05f, 0.15f);
     p.m_Angle = 0.0f;
     p.m_Aspect = 1.0f;
     p.m_Size = m_Random.RandomFloat(0.12f, 0.19f) * R * 0.5f;

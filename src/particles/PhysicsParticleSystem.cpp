@@ -1,6 +1,7 @@
 #include "particles/PhysicsParticleSystem.h"
 
 #include "core/Math.h"
+#include "core/Random.h"
 #include "sim/Blob.h"
 
 float LifeEnvelope(float life) { return 1.0f - 4.0f * (0.5f - life) * (0.5f - life); }
@@ -39,6 +40,16 @@ void CPhysicsParticleSystem::AllocateParticles()
     m_Particles.resize(m_Count);
     for (uint32_t i = 0; i < m_Count; ++i)
         InitParticle(i, m_Particles[i]);
+}
+
+void CPhysicsParticleSystem::StartOnSphere(PhysicsParticle& p, float spread)
+{
+    const float R = m_CloudRadius;
+    p.m_Position = RandomInUnitBall(m_Random);
+    SetLength(p.m_Position, R);
+    p.m_Velocity = RandomInBox(m_Random, spread * R);
+    p.m_Life = 1.0f;
+    p.m_LifeRate = m_Random.RandomFloat(0.05f, 0.15f);
 }
 
 const ParticleFrame* ChooseHeadFrame(const CPhysicsParticleSystem& system, const ParticleFrame* frames, size_t count,

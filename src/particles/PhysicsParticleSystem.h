@@ -67,6 +67,9 @@ protected:
     // Makes the particles (angle 0, aspect 1, empty trail) and starts each with InitParticle.
     void AllocateParticles();
     virtual void InitParticle(uint32_t index, PhysicsParticle& particle) = 0;
+    // The start the volvox cells and the haze share: on the cloud's sphere, a random velocity
+    // of up to `spread` cloud radii a second on each axis, a full life that lasts 7 to 20 s.
+    void StartOnSphere(PhysicsParticle& particle, float spread);
     int m_WarmUpSteps = 10;
     CRandomGenerator& m_Random;
 };

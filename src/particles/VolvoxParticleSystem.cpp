@@ -20,12 +20,7 @@ CVolvoxParticleSystem::CVolvoxParticleSystem(CRandomGenerator& random, CBlob* bl
 
 void CVolvoxParticleSystem::InitParticle(uint32_t /*index*/, PhysicsParticle& p)
 {
-    const float R = m_CloudRadius;
-    p.m_Position = RandomInUnitBall(m_Random);
-    SetLength(p.m_Position, R);
-    p.m_Velocity = RandomInBox(m_Random, 0.1f * R);
-    p.m_Life = 1.0f;
-    p.m_LifeRate = m_Random.RandomFloat(0.05f, 0.15f);
+    StartOnSphere(p, 0.1f);
     p.m_Angle = m_Random.RandomScaled(360.0f);
     const float spin = m_Random.RandomFloat(0.4f, 1.0f);
     p.m_Spin = m_Random.RandomSign() * spin * 50.0f;
