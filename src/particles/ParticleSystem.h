@@ -42,7 +42,6 @@ public:
     void Update(float dt, float speed) override;
 
     CRandomGenerator& Random() { return m_Random; }
-    const std::vector<std::unique_ptr<CParticleSystemCmd>>& Commands() const { return m_Commands; }
 
     bool m_Growable;
     bool m_CullOffscreen; // the renderer removes particles that lie wholly outside the view

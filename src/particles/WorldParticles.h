@@ -43,7 +43,6 @@ public:
     std::unique_ptr<CParticleSystemBase> MakeCreatureSystem(CBlob& creature, int32_t brainType);
 
     CParticleSystemManager& Manager() { return m_Manager; }
-    CRandomGenerator& Random() { return m_Random; }
     // The level's effect systems (null outside a level, and in the menu world).
     CCollisionParticleSystem* GetCollisionParticles() const;
     CFireMassParticleSystem* GetEjectParticles() const;
