@@ -17,23 +17,38 @@ bool PaintPlainBlob(CCanvas& canvas, ESizeClass size, float scale)
     const uint32_t seed = SeedFor(size, 11);
     canvas.Paint([&](const Texel& t) {
         float r = RadiusOf(t), a = AngleOf(t);
-        // A membrane that is not quite round, and cytoplasm with a slow mottle.
+        // A membrane that is not quite round, and cytoplasm with a slow mottle and a fine grain.
         float e = edge * (1.0f + 0.014f * AngularNoise(a, 5.0f, 0.3f, seed, 2));
         float inside = Disc(r, e, 2.5f * t.texel);
         float mottle = Fbm(t.x * 3.2f, t.y * 3.2f, 0.5f, seed + 1, 4);
+        float grain = Fbm(t.x * 14.0f, t.y * 14.0f, 0.9f, seed + 3, 2);
         float depth = Clamp01(r / e);
         Rgb body = MixRgb(pal.body, pal.rim, Square(depth) * 0.55f);
-        body = MixRgb(body, pal.core, 0.12f + 0.1f * mottle);
+        body = MixRgb(body, pal.core, Clamp01(0.12f + 0.12f * mottle + 0.06f * grain));
         Rgba c = WithAlpha(body, (0.62f + 0.26f * Square(depth) + 0.08f * mottle) * inside);
-        // A nucleus slightly off centre (the blob turns, so it drifts round as it moves).
+        // Vacuoles: clear round spaces with a lit rim.
+        for (int k = 0; k < 4; ++k) {
+            uint32_t i = static_cast<uint32_t>(k) * 3U;
+            float va = (static_cast<float>(k) + 0.6f * HashFloat(seed + 5, i)) * kTwoPi / 4.0f + 1.0f;
+            float vr = Mix(0.42f, 0.68f, HashFloat(seed + 5, i + 1)) * edge;
+            float across = Mix(0.07f, 0.14f, HashFloat(seed + 5, i + 2)) * edge;
+            float d = std::sqrt(Square(t.x - vr * std::cos(va)) + Square(t.y - vr * std::sin(va))) / across;
+            float space = Disc(d, 1.0f, 3.0f * t.texel / across);
+            c = Over(c, WithAlpha(MixRgb(pal.body, pal.core, 0.35f), 0.25f * space));
+            c = Over(c, WithAlpha(pal.core, 0.22f * Band(d, 0.9f, 0.22f)));
+        }
+        // A nucleus slightly off centre (the blob turns, so it drifts round as it moves), with
+        // a bright nucleolus.
         float nx = t.x - 0.16f * edge, ny = t.y - 0.1f * edge;
-        float nucleus = std::exp(-(nx * nx + ny * ny) / Square(0.26f * edge));
-        c = Over(c, WithAlpha(pal.core, 0.55f * nucleus * inside));
-        // A few darker organelles and pale specks for texture up close.
-        float specks = Glints(t, seed + 2, 9, 0.2f * edge, 0.75f * edge, 0.05f, false);
-        c = Over(c, WithAlpha(pal.core, 0.3f * Clamp01(specks) * inside));
-        // The membrane: a bright line just inside the edge with a soft inner shoulder.
-        float rim = Band(r, e - 0.03f, 0.045f) + 0.35f * Band(r, e - 0.08f, 0.1f);
+        float nd = std::sqrt(nx * nx + ny * ny) / (0.24f * edge);
+        float nucleus = Disc(nd, 1.0f, 0.25f);
+        c = Over(c, WithAlpha(MixRgb(pal.body, pal.core, 0.45f + 0.1f * grain), 0.5f * nucleus));
+        c = Over(c, WithAlpha(pal.core, 0.3f * Band(nd, 0.92f, 0.22f)));
+        float nucleolus = std::exp(-Square(std::sqrt(Square(nx + 0.05f * edge) + Square(ny - 0.04f * edge)) / (0.06f * edge)));
+        c = Over(c, WithAlpha(Rgb{1, 1, 1}, 0.55f * nucleolus));
+        c = Over(c, WithAlpha(pal.core, 0.25f * std::exp(-nd * nd * 0.5f) * inside));
+        // The membrane: a bright outer line, a fainter inner one, a soft shoulder inside.
+        float rim = Band(r, e - 0.025f, 0.04f) + 0.45f * Band(r, e - 0.065f, 0.02f) + 0.3f * Band(r, e - 0.1f, 0.1f);
         c = Over(c, WithAlpha(MixRgb(pal.rim, pal.core, 0.25f), 0.85f * Clamp01(rim)));
         // The glow outside the disc.
         float halo = (1.0f - inside) * 0.42f * Falloff(r, e, 0.975f);
@@ -84,12 +99,16 @@ bool PaintAttractor(CCanvas& canvas, float scale)
         float rn = std::max(r / edge, 0.02f);
         // Three arms winding inward along a logarithmic spiral.
         float phase = 3.0f * a + 5.5f * std::log(rn);
-        float arms = std::pow(0.5f + 0.5f * std::cos(phase), 3.0f);
+        float wave = 0.5f + 0.5f * std::cos(phase);
+        float arms = std::pow(wave, 5.0f);
+        float armLine = std::pow(wave, 40.0f);
         float armFade = SmoothStep(1.0f, 0.55f, rn) * SmoothStep(0.05f, 0.25f, rn);
         float inside = Disc(r, edge, 3.0f * t.texel);
         float swirl = Fbm(t.x * 4.0f, t.y * 4.0f, 1.7f, 41, 3);
         Rgba c = WithAlpha(deep, (0.32f + 0.08f * swirl) * inside * SmoothStep(1.0f, 0.6f, rn));
         c = Over(c, WithAlpha(MixRgb(arm, hot, Square(1.0f - rn) * 0.6f), 0.9f * arms * armFade));
+        c = Over(c, WithAlpha(hot, 0.5f * armLine * armFade));
+        c = Over(c, WithAlpha(arm, 0.5f * Band(rn, 0.97f, 0.035f)));
         float core = std::exp(-Square(rn / 0.22f));
         c = Over(c, WithAlpha(MixRgb(arm, hot, core), Clamp01(1.3f * core)));
         float halo = 0.28f * Falloff(r, edge * 0.8f, 0.975f);
@@ -102,7 +121,7 @@ bool PaintAttractor(CCanvas& canvas, float scale)
 bool PaintRepulsorBase(CCanvas& canvas, float scale)
 {
     const float edge = DiscEdge(scale);
-    const Rgb spoke{1.0f, 0.36f, 0.22f}, hot{1.0f, 0.86f, 0.66f};
+    const Rgb spoke{1.0f, 0.28f, 0.24f}, hot{1.0f, 0.84f, 0.7f};
     const int spokes = 12;
     canvas.Paint([&](const Texel& t) {
         float r = RadiusOf(t), a = AngleOf(t);

@@ -156,18 +156,18 @@ Rgba NemocyteBody(const Texel& t, const SizePalette& pal, float edge, uint32_t s
 {
     float r = RadiusOf(t), a = AngleOf(t);
     float rn = r / edge;
-    float bell = 0.74f * (1.0f + 0.012f * std::sin(a * 16.0f) + 0.015f * AngularNoise(a, 6.0f, 0.0f, seed, 2));
+    float bell = 0.84f * (1.0f + 0.012f * std::sin(a * 16.0f) + 0.015f * AngularNoise(a, 6.0f, 0.0f, seed, 2));
     float inside = Disc(rn, bell, 3.0f * t.texel / edge);
     float mottle = Fbm(t.x * 3.0f, t.y * 3.0f, 2.2f, seed + 1, 3);
     Rgba c = WithAlpha(MixRgb(kGreenDeep, kGreen, 0.3f + 0.5f * Square(rn / bell) + 0.1f * mottle), 0.55f * inside);
     // Four soft lobes in a cross round the mouth.
     float quarter = kTwoPi / 4.0f;
     float local = AngleDelta(a, std::round((a - quarter * 0.5f) / quarter) * quarter + quarter * 0.5f);
-    float ox = rn * std::cos(local) - 0.36f, oy = rn * std::sin(local);
-    float lobe = std::sqrt(Square(ox / 0.15f) + Square(oy / 0.1f));
+    float ox = rn * std::cos(local) - 0.4f, oy = rn * std::sin(local);
+    float lobe = std::sqrt(Square(ox / 0.17f) + Square(oy / 0.11f));
     float organ = Disc(lobe, 1.0f, 0.3f);
     float organGlow = std::exp(-lobe * lobe * 1.2f);
-    c = Over(c, WithAlpha(MixRgb(pal.accent, pal.core, 0.45f * organGlow), (0.35f * organGlow + 0.6f * organ) * inside));
+    c = Over(c, WithAlpha(MixRgb(pal.accent, pal.core, 0.15f * organGlow), (0.4f * organGlow + 0.7f * organ) * inside));
     float mouth = std::exp(-Square(rn / 0.12f));
     c = Over(c, WithAlpha(MixRgb(kGreenPale, pal.core, 0.5f), 0.7f * mouth));
     c = Over(c, WithAlpha(kGreenPale, 0.75f * Band(rn, bell - 0.02f, 0.035f)));
@@ -183,27 +183,30 @@ Rgba NemocyteTentacles(const Texel& t, const SizePalette& pal, float edge, uint3
     float rn = r / edge;
     const int count = 8;
     const float sector = kTwoPi / static_cast<float>(count);
-    const float start = 0.64f;
-    float s = Clamp01((rn - start) / (1.04f - start));
+    // Long tentacles that sweep round the bell, so they fit in the narrow margin outside it.
+    const float start = 0.78f, end = 1.06f, sweep = 1.3f;
+    float s = Clamp01((rn - start) / (end - start));
     float best = 1e9f;
     int which = 0;
     for (int k = 0; k < count; ++k) {
-        float base = sector * (static_cast<float>(k) + 0.5f);
-        float wave = 0.22f * s * std::sin(7.0f * s + static_cast<float>(k) * 2.1f + HashFloat(seed, static_cast<uint32_t>(k)) * 3.0f);
-        float curl = base + 0.5f * s * s + wave;
-        float d = std::fabs(AngleDelta(a, curl)) * r;
+        float phase = static_cast<float>(k) * 2.1f + HashFloat(seed, static_cast<uint32_t>(k)) * 3.0f;
+        float curl = sector * (static_cast<float>(k) + 0.5f) + sweep * s + 0.07f * std::sin(11.0f * s + phase);
+        // Turn the distance along the circle into one across the tentacle.
+        float turn = r * (sweep + 0.77f * std::cos(11.0f * s + phase));
+        float climb = (end - start) * edge;
+        float d = std::fabs(AngleDelta(a, curl)) * r * climb / std::sqrt(climb * climb + turn * turn);
         if (d < best)
             best = d, which = k;
     }
-    float width = Mix(0.075f, 0.016f, s) + t.texel;
-    float tentacle = SmoothStep(width, width * 0.45f, best) * SmoothStep(start - 0.05f, start + 0.01f, rn) * SmoothStep(1.05f, 1.0f, rn);
+    float width = Mix(0.065f, 0.014f, s) + t.texel;
+    float tentacle = SmoothStep(width, width * 0.45f, best) * SmoothStep(start - 0.05f, start + 0.01f, rn) * SmoothStep(1.07f, 1.03f, rn);
     float core = SmoothStep(width * 0.5f, 0.0f, best);
     // Stinging cells: beads along each tentacle.
-    float bead = std::pow(0.5f + 0.5f * std::cos(s * 38.0f + static_cast<float>(which)), 6.0f) * core * SmoothStep(0.15f, 0.4f, s);
+    float bead = std::pow(0.5f + 0.5f * std::cos(s * 30.0f + static_cast<float>(which)), 6.0f) * core * SmoothStep(0.15f, 0.4f, s);
     Rgb tentacleColour = MixRgb(MixRgb(kGreen, kGreenPale, 0.5f * core), pal.accent, SmoothStep(0.3f, 0.9f, s));
     tentacleColour = MixRgb(tentacleColour, pal.core, 0.6f * bead);
 
-    float scallop = 0.66f + 0.035f * std::fabs(std::cos(a * static_cast<float>(count) * 0.5f));
+    float scallop = 0.8f + 0.035f * std::fabs(std::cos(a * static_cast<float>(count) * 0.5f));
     float bellShape = Disc(rn, scallop, 3.0f * t.texel / edge);
     float canals = std::pow(0.5f + 0.5f * std::cos(a * static_cast<float>(count)), 3.0f) * SmoothStep(0.15f, 0.4f, rn);
     float frost = 0.5f + 0.5f * Fbm(t.x * 6.0f, t.y * 6.0f, 0.8f, seed + 3, 3);
@@ -245,8 +248,9 @@ Rgba FeraxHalo(const Texel& t, const SizePalette& pal, uint32_t seed)
     float flicker = 0.85f + 0.15f * AngularNoise(a, 10.0f, r * 3.0f, seed, 2);
     float ring = std::exp(-Square((r - 0.7f) / 0.14f)) * flicker;
     float inner = 0.2f * std::exp(-Square(r / 0.5f));
-    Rgb colour = MixRgb(MixRgb(kGreen, pal.accent, 0.55f), kGreenWhite, 0.15f * ring);
-    return Scaled(WithAlpha(colour, Clamp01(ring * 0.9f + inner) * SmoothStep(0.97f, 0.85f, r)), RoundWindow(r, t.texel));
+    // Green where it leaves the body, the accent colour further out.
+    Rgb colour = MixRgb(kGreenPale, MixRgb(pal.accent, pal.core, 0.2f), SmoothStep(0.45f, 0.7f, r));
+    return Scaled(WithAlpha(colour, Clamp01(ring * 0.75f + inner) * SmoothStep(0.97f, 0.85f, r)), RoundWindow(r, t.texel));
 }
 
 } // namespace
