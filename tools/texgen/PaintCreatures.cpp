@@ -133,7 +133,7 @@ Rgba Biophobe(const Texel& t, const SizePalette& pal, int layer, float edge, uin
     float local = std::fabs(AngleDelta(a, centre));
     // Each spike its own length, a little bent.
     uint32_t index = static_cast<uint32_t>(static_cast<int>(std::round(a / sector)) + spikes);
-    float reach = 1.1f + 0.12f * HashFloat(seed, index);
+    float reach = 1.05f + 0.09f * HashFloat(seed, index);
     float len = Clamp01((rn - 0.8f) / (reach - 0.8f));
     float width = 0.13f * Square(1.0f - len);
     float spike = SmoothStep(width + t.texel * 1.5f / std::max(r, 0.05f), width * 0.5f, local) * SmoothStep(0.76f, 0.82f, rn) *

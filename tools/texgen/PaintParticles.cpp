@@ -5,11 +5,12 @@
 
 bool PaintWhiteBlob(CCanvas& canvas)
 {
-    // Fully opaque in the middle, so that as a vignette it keeps the arena lit out to its
-    // wall; a long smooth shoulder, so that as a dot it reads as a soft disc.
+    // Fully opaque in the middle and still 0.95 at 0.6 of its radius, so that as the level's
+    // vignette it keeps the arena lit out to its wall; about 0.3 at 0.88, so that the screen's
+    // vignette only dims the corners; a long shoulder, so that as a dot it reads as a soft disc.
     canvas.Paint([](const Texel& t) {
         float r = RadiusOf(t);
-        float alpha = SmoothStep(0.95f, 0.5f, r);
+        float alpha = 1.0f - std::pow(Clamp01((r - 0.5f) / 0.47f), 1.76f);
         return Scaled(Straight(1, 1, 1, alpha), RoundWindow(r, t.texel));
     }, 1);
     return true;
