@@ -93,7 +93,7 @@ std::vector<PictureSpec> BuildPictures()
         {"sizegoal_inerts.tga", 512, 32, 1.0f, "size-goal fill: an even white bar", Plain(PaintSizeGoalInerts)},
         {"sizegoal_shell.tga", 512, 32, 1.0f, "size-goal frame from a small dot to a big one", Plain(PaintSizeGoalShell)},
         {"WallPiece.tga", 128, 128, 1.0f, "wall: a glowing pale blue edge", [](CCanvas& c, const PaintContext&) { return PaintWallPiece(c, EWallPiece::kPlain); }},
-        {"WallPieceRed.tga", 128, 128, 1.0f, "absorbing wall: a hot orange edge with a ripple", [](CCanvas& c, const PaintContext&) { return PaintWallPiece(c, EWallPiece::kAbsorbing); }},
+        {"WallPieceRed.tga", 128, 128, 1.0f, "absorbing wall: a hot orange edge", [](CCanvas& c, const PaintContext&) { return PaintWallPiece(c, EWallPiece::kAbsorbing); }},
         {"WallPieceCorner.tga", 128, 128, 1.0f, "wall end: the edge rounding off", [](CCanvas& c, const PaintContext&) { return PaintWallPiece(c, EWallPiece::kCorner); }},
     };
     struct IconName {
@@ -109,7 +109,7 @@ std::vector<PictureSpec> BuildPictures()
         {"smart_complete", EAchievementIcon::kSmartComplete, "a green spiky creature"},
         {"smart_master", EAchievementIcon::kSmartMaster, "a green spiky creature, golden ring"},
         {"voyager", EAchievementIcon::kVoyager, "a cell on a long glowing trail"},
-        {"sun", EAchievementIcon::kSun, "a blazing sun swallowing its planets"},
+        {"sun", EAchievementIcon::kSun, "a blazing sun with a planet falling in"},
         {"learn1", EAchievementIcon::kLearn1, "a cyan cell with one star"},
         {"learn2", EAchievementIcon::kLearn2, "a cyan cell with two stars"},
         {"learn3", EAchievementIcon::kLearn3, "a cyan cell with three stars"},
