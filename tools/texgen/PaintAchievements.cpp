@@ -70,8 +70,7 @@ Rgba Symbol(const Texel& t, EAchievementIcon icon)
     case EAchievementIcon::kSmartComplete:
     case EAchievementIcon::kSmartMaster: {
         const int spikes = 11;
-        float sector = kTwoPi / static_cast<float>(spikes);
-        float local = std::fabs(AngleDelta(a, std::round(a / sector) * sector));
+        float local = std::fabs(SectorOffset(a, spikes));
         float len = Clamp01((r - 0.36f) / 0.24f);
         float spike = SmoothStep(0.2f * (1.0f - len) + 0.03f, 0.2f * (1.0f - len), local) * SmoothStep(0.34f, 0.38f, r) * (r < 0.6f ? 1.0f : 0.0f);
         c = WithAlpha(MixRgb(kGreen, kWhite, 0.3f * (1.0f - len)), spike * 0.9f);
@@ -146,8 +145,7 @@ Rgba Badge(const Texel& t, bool master)
     Rgba c = WithAlpha(MixRgb(frame, kWhite, 0.3f * ring), Clamp01(ring + glow));
     if (master) {
         // Small studs round the gold ring.
-        float sector = kTwoPi / 8.0f;
-        float local = AngleDelta(a, std::round(a / sector) * sector);
+        float local = SectorOffset(a, 8);
         float stud = Disc(std::sqrt(Square(r * std::cos(local) - 0.86f) + Square(r * std::sin(local))), 0.05f, 2.0f * t.texel);
         c = Over(c, WithAlpha(Rgb{1.0f, 0.96f, 0.8f}, stud));
     }

@@ -127,8 +127,7 @@ bool PaintRepulsorBase(CCanvas& canvas, float scale)
         float r = RadiusOf(t), a = AngleOf(t);
         float rn = r / edge;
         // Straight spokes from the core to the rim, narrowing as they go.
-        float sector = kTwoPi / static_cast<float>(spokes);
-        float offset = std::fabs(AngleDelta(a, std::round(a / sector) * sector)) * r;
+        float offset = std::fabs(SectorOffset(a, spokes)) * r;
         float width = Mix(0.05f, 0.012f, Clamp01(rn)) + t.texel;
         float spokeShape = SmoothStep(width, width * 0.35f, offset) * SmoothStep(1.02f, 0.8f, rn) * SmoothStep(0.1f, 0.2f, rn);
         float core = Disc(r, edge * 0.26f, 4.0f * t.texel);
@@ -152,9 +151,8 @@ bool PaintRepulsorLayer(CCanvas& canvas, float scale)
     canvas.Paint([&](const Texel& t) {
         float r = RadiusOf(t), a = AngleOf(t);
         float rn = r / edge;
-        float sector = kTwoPi / static_cast<float>(rays);
         // Thin rays between the base's spokes, and outward chevrons on them near the rim.
-        float local = AngleDelta(a, (std::round(a / sector - 0.5f) + 0.5f) * sector);
+        float local = SectorOffset(a, rays, kPi / static_cast<float>(rays));
         float across = std::fabs(local) * r;
         float rayShape = SmoothStep(0.012f + t.texel, 0.004f, across) * SmoothStep(0.3f, 0.45f, rn) * SmoothStep(1.0f, 0.85f, rn);
         // Chevrons whose tips point outward.

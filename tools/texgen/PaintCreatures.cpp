@@ -89,8 +89,7 @@ Rgba OvariumGlowRing(const Texel& t, const SizePalette& pal)
 {
     float r = RadiusOf(t), a = AngleOf(t);
     const int count = 9;
-    float sector = kTwoPi / static_cast<float>(count);
-    float local = AngleDelta(a, std::round(a / sector) * sector);
+    float local = SectorOffset(a, count);
     float dx = r * std::cos(local) - 0.74f, dy = r * std::sin(local);
     float orb = std::exp(-(dx * dx + dy * dy) / Square(0.09f));
     float ring = 0.25f * std::exp(-Square((r - 0.74f) / 0.06f));
@@ -117,8 +116,7 @@ Rgba Biophobe(const Texel& t, const SizePalette& pal, int layer, float edge, uin
     float rn = r / edge;
     if (layer == 2) {
         const int thorns = 11;
-        float sector = kTwoPi / static_cast<float>(thorns);
-        float local = std::fabs(AngleDelta(a, std::round(a / sector) * sector));
+        float local = std::fabs(SectorOffset(a, thorns));
         float len = Clamp01((rn - 0.5f) / 0.36f);
         float width = 0.16f * (1.0f - len);
         float thorn = SmoothStep(width + t.texel * 2.0f / std::max(r, 0.05f), width * 0.6f, local) *
@@ -128,11 +126,9 @@ Rgba Biophobe(const Texel& t, const SizePalette& pal, int layer, float edge, uin
         return Scaled(c, RoundWindow(r, t.texel));
     }
     const int spikes = 17;
-    float sector = kTwoPi / static_cast<float>(spikes);
-    float centre = std::round(a / sector) * sector;
-    float local = std::fabs(AngleDelta(a, centre));
-    // Each spike its own length, a little bent.
-    uint32_t index = static_cast<uint32_t>(static_cast<int>(std::round(a / sector)) + spikes);
+    float local = std::fabs(SectorOffset(a, spikes));
+    // Each spike its own length.
+    uint32_t index = static_cast<uint32_t>(static_cast<int>(std::round(a / (kTwoPi / static_cast<float>(spikes)))) + spikes);
     float reach = 1.05f + 0.09f * HashFloat(seed, index);
     float len = Clamp01((rn - 0.8f) / (reach - 0.8f));
     float width = 0.13f * Square(1.0f - len);
@@ -161,8 +157,7 @@ Rgba NemocyteBody(const Texel& t, const SizePalette& pal, float edge, uint32_t s
     float mottle = Fbm(t.x * 3.0f, t.y * 3.0f, 2.2f, seed + 1, 3);
     Rgba c = WithAlpha(MixRgb(kGreenDeep, kGreen, 0.3f + 0.5f * Square(rn / bell) + 0.1f * mottle), 0.55f * inside);
     // Four soft lobes in a cross round the mouth.
-    float quarter = kTwoPi / 4.0f;
-    float local = AngleDelta(a, std::round((a - quarter * 0.5f) / quarter) * quarter + quarter * 0.5f);
+    float local = SectorOffset(a, 4, kPi / 4.0f);
     float ox = rn * std::cos(local) - 0.4f, oy = rn * std::sin(local);
     float lobe = std::sqrt(Square(ox / 0.17f) + Square(oy / 0.11f));
     float organ = Disc(lobe, 1.0f, 0.3f);
@@ -222,11 +217,9 @@ Rgba FeraxBlades(const Texel& t, const SizePalette& pal, float edge, uint32_t se
     float r = RadiusOf(t), a = AngleOf(t);
     float rn = r / edge;
     const int blades = 5;
-    float sector = kTwoPi / static_cast<float>(blades);
     // Scythe blades that sweep back against the turn.
     float s = Clamp01((rn - 0.28f) / 0.7f);
-    float sweep = a + 1.5f * std::pow(s, 1.3f);
-    float local = AngleDelta(sweep, std::round(sweep / sector) * sector);
+    float local = SectorOffset(a + 1.5f * std::pow(s, 1.3f), blades);
     float width = 0.34f * (1.0f - s) * (0.35f + s);
     float blade = SmoothStep(width + t.texel * 1.5f / std::max(r, 0.05f), width * 0.6f, std::fabs(local) + 0.1f * (local > 0 ? s : 0.0f)) *
                   SmoothStep(0.25f, 0.32f, rn) * SmoothStep(1.0f, 0.96f, rn);

@@ -27,7 +27,7 @@ bool PaintCrosshairArrow(CCanvas& canvas)
         float r = RadiusOf(t), a = AngleOf(t);
         float px = t.texel;
         // A ring broken into four arcs, a chevron beyond it pointing away, a dot in the middle.
-        float gap = std::fabs(AngleDelta(a, std::round(a / (kPi * 0.5f)) * kPi * 0.5f + kPi * 0.25f));
+        float gap = std::fabs(SectorOffset(a, 4, kPi * 0.25f));
         float ringDist = std::fabs(r - 0.42f);
         float arcs = SmoothStep(0.16f, 0.24f, gap);
         float ring = Stroke(ringDist, 0.05f, px) * arcs;

@@ -47,6 +47,14 @@ inline float AngleDelta(float a, float b)
     return d - kPi;
 }
 
+// The signed angle from `angle` to the nearest of `count` evenly spaced directions, the first
+// of them at `phase`: the angular position within a spoke, spike or petal.
+inline float SectorOffset(float angle, int count, float phase = 0.0f)
+{
+    float sector = kTwoPi / static_cast<float>(count);
+    return AngleDelta(angle, std::round((angle - phase) / sector) * sector + phase);
+}
+
 // Distance from point p to the segment a-b.
 float SegmentDistance(float px, float py, float ax, float ay, float bx, float by);
 
