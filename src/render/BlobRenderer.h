@@ -111,6 +111,8 @@ public:
     void FlushWorld();
     CBatcher& GetWorldBatcher() { return *m_WorldBatcher; }
     CBatcher& GetScreenBatcher() { return *m_ScreenBatcher; }
+    const CBatcher& GetWorldBatcher() const { return *m_WorldBatcher; }
+    const CBatcher& GetScreenBatcher() const { return *m_ScreenBatcher; }
     // Texturing on or off; the lower face is told only of a change.
     void EnableTexturing();
     void DisableTexturing();
