@@ -65,8 +65,8 @@ bool CGameRenderer::CaptureScreen(int components, ScreenImage& image)
 
 bool CGameRenderer::WriteScreenshot(const ScreenImage& image, const CWideString& path)
 {
-    CSmartPtr<CImage> picture = CImage::Create(GetCaptureFormat(image.m_Components), image.m_Width, image.m_Height,
-                                               image.m_Pixels);
+    CSmartPtr<CImage> picture =
+        CImage::Create(GetCaptureFormat(image.m_Components), image.m_Width, image.m_Height, image.m_Pixels);
     if (picture.IsNull())
         return false;
     CImageIO_Targa writer;

@@ -150,7 +150,8 @@ TEST(BatcherColor, ComponentsAreClampedBeforeTheyBecomeBytes)
     struct Case {
         float value;
         uint32_t byte;
-    } cases[] = {{1.0f, 255}, {0.5f, 127}, {0.0f, 0}, {1.2f, 255}, {-0.5f, 0}, {NAN, 0}, {INFINITY, 255}, {-INFINITY, 0}};
+    } cases[] = {{1.0f, 255}, {0.5f, 127}, {0.0f, 0},       {1.2f, 255},
+                 {-0.5f, 0},  {NAN, 0},    {INFINITY, 255}, {-INFINITY, 0}};
     CBatcher batcher;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

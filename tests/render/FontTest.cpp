@@ -112,7 +112,8 @@ TEST_F(Font, LinesStepDownTwicePixelSizeFromTheAnchor)
     const float baselines[3] = {94.0f, 70.0f, 46.0f};
     const wchar_t letters[3] = {L'a', L'b', L'c'};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(quads[static_cast<size_t>(i)].top - static_cast<float>(m_Font.GetGlyph(letters[i]).top), baselines[i]);
+        EXPECT_EQ(quads[static_cast<size_t>(i)].top - static_cast<float>(m_Font.GetGlyph(letters[i]).top),
+                  baselines[i]);
 }
 
 TEST_F(Font, TheCharacterBudgetCutsLinesAndStopsAfterIt)

@@ -111,9 +111,10 @@ const std::string kClearToBackground = "Clear 0.035294 0.013725 0.129412 1";
 TEST_F(RenderFrame, DrawsItsPartsInTheFixedOrder)
 {
     using StepList = std::vector<std::string>;
-    const StepList level = {kClearToBackground,   "hook DrawOrbits",      "hook DrawBlobs",        "hook DrawLevelGeometry",
-                         "hook DrawStars",     "hook DrawIntroScreen", "hook DrawParticles",    "hook DrawHUD",
-                         "part DrawControlSets", "part DrawNotifications", "hook DrawAimArrow 0 0 6", "EndFrame"};
+    const StepList level = {
+        kClearToBackground,     "hook DrawOrbits",        "hook DrawBlobs",          "hook DrawLevelGeometry",
+        "hook DrawStars",       "hook DrawIntroScreen",   "hook DrawParticles",      "hook DrawHUD",
+        "part DrawControlSets", "part DrawNotifications", "hook DrawAimArrow 0 0 6", "EndFrame"};
     auto without = [](StepList steps, const std::string& step) {
         std::erase(steps, step);
         return steps;
@@ -129,8 +130,10 @@ TEST_F(RenderFrame, DrawsItsPartsInTheFixedOrder)
         StepList expected;
     } cases[] = {
         {"a level", [](CRecordingParts&, CDavodavuva&) {}, level},
-        {"music loading", [](CRecordingParts& parts, CDavodavuva&) { parts.m_LoadingMusic = true; }, without(level, "hook DrawIntroScreen")},
-        {"no particles", [](CRecordingParts&, CDavodavuva&) { g_DrawParticlesVar.SetInt(0); }, without(level, "hook DrawParticles")},
+        {"music loading", [](CRecordingParts& parts, CDavodavuva&) { parts.m_LoadingMusic = true; },
+         without(level, "hook DrawIntroScreen")},
+        {"no particles", [](CRecordingParts&, CDavodavuva&) { g_DrawParticlesVar.SetInt(0); },
+         without(level, "hook DrawParticles")},
         {"touch control", [](CRecordingParts&, CDavodavuva& world) { world.m_MultiTouch = true; },
          without(level, "hook DrawAimArrow 0 0 6")},
         {"tutorial congratulations",
@@ -426,8 +429,8 @@ TEST_F(RenderText, TextIsPlacedInTheViewInPixelsAndInTheWorld)
     m_Renderer.GetScreenBatcher().Free();
     m_Renderer.DrawWorldTextF(*m_Font, kAlignLeft, 10.3f, 20.0f, L"T%d", 1);
     Anchor(L'T', x, y);
-    EXPECT_EQ(x, 420.0f);                    // 2 x (10.3 + 200), snapped
-    EXPECT_EQ(y, 340.0f - 0.5f * 12.0f);     // 600 - 2 x (150 - 20)
+    EXPECT_EQ(x, 420.0f);                // 2 x (10.3 + 200), snapped
+    EXPECT_EQ(y, 340.0f - 0.5f * 12.0f); // 600 - 2 x (150 - 20)
 
     m_Renderer.GetScreenBatcher().Free();
     m_Renderer.DrawPixelTextF(*m_Font, kAlignLeft, 33.0f, 44.0f, L"T");

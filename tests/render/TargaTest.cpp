@@ -119,12 +119,15 @@ TEST(Targa, RefusesWhatItCannotReadWithALogLineAndGoesOn)
         {"no height", Targa(2, 5, 0, 24, 0, Bytes(15, 1)), L"has no pixels (5 x 0)"},
         {"colour-mapped type", Targa(1, 1, 1, 8, 0, {0}), L"unsupported .tga format (1)"},
         {"true colour with a colour map", Targa(2, 1, 1, 24, 0, {1, 2, 3}, 0, 1), L"colour-mapped .tga files"},
-        {"run-length encoded", Targa(10, 1, 1, 24, 0, {1, 2, 3}), L"CImageIO_Targa::ReadImage : unsupported .tga format (10)"},
+        {"run-length encoded", Targa(10, 1, 1, 24, 0, {1, 2, 3}),
+         L"CImageIO_Targa::ReadImage : unsupported .tga format (10)"},
         {"32 bits without alpha", Targa(2, 1, 1, 32, 0, {1, 2, 3, 4}),
          L"ReadRGB : unsupported .tga format: (32 bpp, 0 alphaBits)"},
         {"unknown depth", Targa(2, 1, 1, 15, 0, {1, 2}), L"ReadRGB : unsupported .tga format: (15 bpp, 0 alphaBits)"},
-        {"16-bit grey", Targa(3, 1, 1, 16, 0, {1, 2}), L"ReadGreyscale : unsupported .tga format: (16 bpp, 0 alphaBits)"},
-        {"grey with alpha bits", Targa(3, 1, 1, 8, 8, {1}), L"ReadGreyscale : unsupported .tga format: (8 bpp, 8 alphaBits)"},
+        {"16-bit grey", Targa(3, 1, 1, 16, 0, {1, 2}),
+         L"ReadGreyscale : unsupported .tga format: (16 bpp, 0 alphaBits)"},
+        {"grey with alpha bits", Targa(3, 1, 1, 8, 8, {1}),
+         L"ReadGreyscale : unsupported .tga format: (8 bpp, 8 alphaBits)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,8 +142,8 @@ TEST(Targa, FilesRoundTripThroughTheUsersDirectory)
 {
     CTempHome home;
     CImageIO_Targa io;
-    CSmartPtr<CImage> image = CImage::Create(PF_RGBA8888, 3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                                                 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
+    CSmartPtr<CImage> image = CImage::Create(
+        PF_RGBA8888, 3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
     ASSERT_TRUE(io.WriteImage(L"pic.tga", *image));
     CSmartPtr<CImage> back = io.ReadImage(L"pic.tga", false);
     ASSERT_FALSE(back.IsNull());

@@ -19,11 +19,8 @@ TEST(RenderDevice, TheViewIsNeverSmallerThan800By600AndThePadsSayByHowMuch)
     struct Case {
         int w, h, viewW, viewH, padX, padY;
     } cases[] = {
-        {640, 480, 800, 600, 160, 120},
-        {1024, 768, 1024, 768, 0, 0},
-        {800, 700, 800, 700, 0, 0},
-        {0, 0, 800, 600, 800, 600},
-        {-5, 300, 800, 600, 800, 300},
+        {640, 480, 800, 600, 160, 120}, {1024, 768, 1024, 768, 0, 0},  {800, 700, 800, 700, 0, 0},
+        {0, 0, 800, 600, 800, 600},     {-5, 300, 800, 600, 800, 300},
     };
     CFakeRenderDevice device;
     for (const Case& c : cases) {
@@ -158,7 +155,7 @@ TEST_F(Texture, ADestroyedTextureLeavesTheRegistry)
     }
     EXPECT_EQ(GetTextureRegistry().size(), registered);
     EXPECT_EQ(m_Device.m_Counts.m_Releases, 1); // the device's copy went with it
-    ReleaseAllTextures(); // and nothing dangles
+    ReleaseAllTextures();                       // and nothing dangles
     CScopedLogCapture log;
     EXPECT_FALSE(Make()->CreateFromPixels(std::vector<uint8_t>(7, 1), 2, 2));
 }

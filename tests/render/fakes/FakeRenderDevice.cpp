@@ -4,7 +4,8 @@
 
 namespace tarvo_test {
 
-CFakeTexture::CFakeTexture(std::shared_ptr<FakeTextureCounts> counts, CRecordingRenderer* recorder, bool failUploads, int serial)
+CFakeTexture::CFakeTexture(std::shared_ptr<FakeTextureCounts> counts, CRecordingRenderer* recorder, bool failUploads,
+                           int serial)
     : m_FailUploads(failUploads), m_Counts(std::move(counts)), m_Recorder(recorder), m_Serial(serial)
 {
 }

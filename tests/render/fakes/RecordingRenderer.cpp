@@ -62,11 +62,88 @@ void CRecordingRenderer::Hook(const std::string& name)
         Record("hook " + name);
 }
 
-void CRecordingRenderer::DrawLogo(float alpha, bool large) { Hook(Join("DrawLogo", {alpha, large ? 1.0f : 0.0f}).c_str()); }
+void CRecordingRenderer::InitStars()
+{
+    Hook("InitStars");
+    IBlobRenderer::InitStars();
+}
 
-void CRecordingRenderer::DrawAimArrow(float x, float y, float size) { Hook(Join("DrawAimArrow", {x, y, size})); }
+void CRecordingRenderer::ResetOrbits()
+{
+    Hook("ResetOrbits");
+    IBlobRenderer::ResetOrbits();
+}
 
-void CRecordingRenderer::SetColor(const float rgba[4]) { Record(Join("SetColor", {rgba[0], rgba[1], rgba[2], rgba[3]})); }
+void CRecordingRenderer::DrawOrbits()
+{
+    Hook("DrawOrbits");
+    IBlobRenderer::DrawOrbits();
+}
+
+void CRecordingRenderer::DrawBlobs()
+{
+    Hook("DrawBlobs");
+    IBlobRenderer::DrawBlobs();
+}
+
+void CRecordingRenderer::DrawLevelGeometry()
+{
+    Hook("DrawLevelGeometry");
+    IBlobRenderer::DrawLevelGeometry();
+}
+
+void CRecordingRenderer::DrawStars()
+{
+    Hook("DrawStars");
+    IBlobRenderer::DrawStars();
+}
+
+void CRecordingRenderer::DrawIntroScreen()
+{
+    Hook("DrawIntroScreen");
+    IBlobRenderer::DrawIntroScreen();
+}
+
+void CRecordingRenderer::DrawParticles()
+{
+    Hook("DrawParticles");
+    IBlobRenderer::DrawParticles();
+}
+
+void CRecordingRenderer::DrawHUD()
+{
+    Hook("DrawHUD");
+    IBlobRenderer::DrawHUD();
+}
+
+void CRecordingRenderer::DrawTutorialCongrats()
+{
+    Hook("DrawTutorialCongrats");
+    IBlobRenderer::DrawTutorialCongrats();
+}
+
+void CRecordingRenderer::DrawTutorialBonus()
+{
+    Hook("DrawTutorialBonus");
+    IBlobRenderer::DrawTutorialBonus();
+}
+
+void CRecordingRenderer::DrawLogo(float alpha, bool large)
+{
+    Hook(Join("DrawLogo", {alpha, large ? 1.0f : 0.0f}));
+    IBlobRenderer::DrawLogo(alpha, large);
+}
+
+void CRecordingRenderer::DrawAimArrow(float x, float y, float size)
+{
+    Hook(Join("DrawAimArrow", {x, y, size}));
+    IBlobRenderer::DrawAimArrow(x, y, size);
+}
+
+void CRecordingRenderer::SetColor(const float rgba[4])
+{
+    Record(Join("SetColor", {rgba[0], rgba[1], rgba[2], rgba[3]}));
+}
 
 void CRecordingRenderer::SetColor4(float r, float g, float b, float a) { Record(Join("SetColor", {r, g, b, a})); }
 
@@ -141,7 +218,10 @@ void CRecordingRenderer::SetBlend(BlendFactor source, BlendFactor destination)
     Record("SetBlend " + std::to_string(source) + " " + std::to_string(destination));
 }
 
-void CRecordingRenderer::ClearColorBuffer(const float rgba[4]) { Record(Join("Clear", {rgba[0], rgba[1], rgba[2], rgba[3]})); }
+void CRecordingRenderer::ClearColorBuffer(const float rgba[4])
+{
+    Record(Join("Clear", {rgba[0], rgba[1], rgba[2], rgba[3]}));
+}
 
 void CRecordingRenderer::SetViewport(int x, int y, int width, int height)
 {
@@ -165,7 +245,10 @@ void CRecordingRenderer::MultMatrix(const float*) { Record("MultMatrix"); }
 
 void CRecordingRenderer::Translate(float x, float y, float z) { Record(Join("Translate", {x, y, z})); }
 
-void CRecordingRenderer::Rotate(float x, float y, float z, float degrees) { Record(Join("Rotate", {x, y, z, degrees})); }
+void CRecordingRenderer::Rotate(float x, float y, float z, float degrees)
+{
+    Record(Join("Rotate", {x, y, z, degrees}));
+}
 
 void CRecordingRenderer::Scale(float factor) { Record(Join("Scale", {factor})); }
 

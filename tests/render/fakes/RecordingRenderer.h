@@ -18,8 +18,9 @@ struct DrawnBatch {
 };
 
 // The lower face of the renderer, recording every call as one short line ("SetBlend 6 7",
-// "MatrixStack 1", "Bind name") in order, and every batch it draws with its vertices. Hooks of
-// the upper face can be recorded too (RecordHooks), to check the frame's order.
+// "MatrixStack 1", "Bind name") in order, and every batch it draws with its vertices. The hooks
+// of the upper face can be recorded too (m_RecordHooks), to check the frame's order; each still
+// runs the renderer's own drawing.
 class CRecordingRenderer : public IBlobRenderer {
 public:
     // The calls whose line starts with the prefix, in order.
@@ -37,18 +38,18 @@ public:
     bool m_ReadSucceeds = true;
 
     // ---- hooks ----
-    void InitStars() override { Hook("InitStars"); }
-    void ResetOrbits() override { Hook("ResetOrbits"); }
-    void DrawOrbits() override { Hook("DrawOrbits"); }
-    void DrawBlobs() override { Hook("DrawBlobs"); }
-    void DrawLevelGeometry() override { Hook("DrawLevelGeometry"); }
-    void DrawStars() override { Hook("DrawStars"); }
-    void DrawIntroScreen() override { Hook("DrawIntroScreen"); }
-    void DrawParticles() override { Hook("DrawParticles"); }
-    void DrawHUD() override { Hook("DrawHUD"); }
+    void InitStars() override;
+    void ResetOrbits() override;
+    void DrawOrbits() override;
+    void DrawBlobs() override;
+    void DrawLevelGeometry() override;
+    void DrawStars() override;
+    void DrawIntroScreen() override;
+    void DrawParticles() override;
+    void DrawHUD() override;
     void DrawLogo(float alpha, bool large) override;
-    void DrawTutorialCongrats() override { Hook("DrawTutorialCongrats"); }
-    void DrawTutorialBonus() override { Hook("DrawTutorialBonus"); }
+    void DrawTutorialCongrats() override;
+    void DrawTutorialBonus() override;
     void DrawAimArrow(float x, float y, float size) override;
 
     // ---- lower face ----
