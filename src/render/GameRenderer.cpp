@@ -12,6 +12,8 @@ bool CGameRenderer::Init() { return m_Renderer.Init(); }
 
 void CGameRenderer::SetWorld(CDavodavuva* world) { m_Renderer.SetWorld(world); }
 
+void CGameRenderer::SetParticles(CWorldParticles* particles) { m_Renderer.SetParticles(particles); }
+
 void CGameRenderer::LoadResources() { GetResources().Load(m_Renderer.GetWorldBatcher()); }
 
 void CGameRenderer::ReloadTextures() { ReuploadResidentTextures(); }

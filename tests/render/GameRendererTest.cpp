@@ -38,6 +38,7 @@ TEST_F(GameRenderer, TheGamesFramesAreDrawnThroughTheRenderer)
     Frame();
     EXPECT_GE(m_Renderer.Count("EndFrame"), 3);
     EXPECT_EQ(m_Renderer.GetWorld(), m_World.get());
+    EXPECT_EQ(m_Renderer.GetParticles(), &m_Game->Particles());
     // Without a device the game stops drawing.
     SetRenderDevice(nullptr);
     EXPECT_FALSE(m_Adapter.CanRender());
