@@ -2,6 +2,8 @@
 #include "fakes/RecordingRenderer.h"
 #include "render/Batcher.h"
 #include "render/Resources.h"
+#include "render/TargaIO.h"
+#include "core/File.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -83,6 +85,42 @@ TEST(Resources, MissingFilesAreLoggedAndEverythingElseLoads)
     EXPECT_FALSE(store.GetTexture(kTexWhiteBlob)->HasImage());
     EXPECT_FALSE(store.GetFont(2).IsLoaded());
     EXPECT_EQ(store.GetFont(2).GetMarker(), L'&'); // the marker is the table's, loaded or not
+}
+
+// The pictures the build painted and the font it installed, read from the game folder.
+TEST(Resources, TheGamesOwnPicturesAndFontLoad)
+{
+    ASSERT_FALSE(tarvo_test::GameDir().empty());
+    CTempHome home;
+    SetInstallDirectory(CWideString::FromUtf8(tarvo_test::GameDir() + "/"));
+    CScopedFakeDevice device;
+    int pictures = 0;
+    CImageIO_Targa reader;
+    CScopedLogCapture log;
+    for (const auto& entry : std::filesystem::directory_iterator(tarvo_test::GameDir() + "/Textures")) {
+        if (entry.path().extension() != ".tga")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const CWideString name = CWideString::FromUtf8("Textures/" + entry.path().filename().string());
+        CSmartPtr<CImage> image = reader.ReadImage(name.CStr(), false);
+        ASSERT_FALSE(image.IsNull());
+        EXPECT_EQ(image->GetFormat(), PF_RGBA8888);
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 50);
+
+    CResources& store = GetResources();
+    store.LoadTextures();
+    store.LoadFonts();
+    EXPECT_FALSE(log.Contains(L"error")) << CWideString(log.Text().c_str()).ToUtf8();
+    EXPECT_TRUE(store.GetTexture(kTexWhiteBlob)->HasImage());
+    for (int i = 0; i < kFontCount; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(store.GetFont(i).IsLoaded());
+        EXPECT_GT(store.GetFont(i).GetGlyph('A').width, 0);
+        EXPECT_GT(store.GetFont(i).MeasureWidth(L"Tarvo"), store.GetFont(i).GetPixelSize());
+    }
+    EXPECT_GT(store.GetFont(8).MeasureWidth(L"Tarvo"), store.GetFont(0).MeasureWidth(L"Tarvo"));
 }
 
 } // namespace
