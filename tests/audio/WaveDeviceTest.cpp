@@ -48,14 +48,20 @@ protected:
         return m_Sound->GetPreviousSong() == 0 && m_Sound->GetStartCountdown() == 0 && current &&
                current->IsPlaying() && current->GetGain() >= 1.0f;
     }
-    // Closes the device (which completes the file) and reads what it wrote, mixed to mono.
+    // Closes the device (which completes the file) and reads what it wrote, mixed to mono, up
+    // to the moment the test ended: what the device mixes while the sounds are deleted is
+    // silence of no interest (and longer on a busy machine).
     std::vector<float> Output()
     {
+        const int64_t end = m_Backend.GetDeviceFrame();
         m_Sound->Shutdown();
         PcmSignal wave;
         EXPECT_TRUE(ReadWav(Wave(), wave));
         EXPECT_EQ(wave.m_Rate, kRate);
-        return MixToMono(wave);
+        std::vector<float> mono = MixToMono(wave);
+        if (end > 0 && static_cast<size_t>(end) < mono.size())
+            mono.resize(static_cast<size_t>(end));
+        return mono;
     }
 
     COpenALBackend m_Backend;
