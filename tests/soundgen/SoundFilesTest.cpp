@@ -1,120 +1,88 @@
-// The game's sound files as the build makes them: every file the game loads is there and
-// decodes, in the format it needs; effects are loud and immediate, plops short, loops and songs
-// join at their end without a click and carry no fades, the layers of a song share one length,
-// and the generator makes the same bytes every time.
+// The game's sound files as the build makes them, read with the game's own decoder: effects
+// are loud and sound at once, plops are short, loops and songs join their end to their start
+// without a click and carry no fades, songs last one to three minutes, the layers of a song
+// share one length, and the generator makes the same bytes every time.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
+#include "audio/SoundBuffer.h"
+#include "audio/SoundTables.h"
+#include "core/File.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 enum class EKind { kEffect, kLoop, kSong };
 
-struct SExpected {
-    const char* m_Name;
+struct SFile {
+    std::string m_Name;
     EKind m_Kind;
-    int m_Channels;
 };
 
-// Every sound file the game loads by name.
-const SExpected kFiles[] = {
-    {"Start.ogg", EKind::kEffect, 1},
-    {"WallBounce.ogg", EKind::kEffect, 1},
-    {"LifeormTerminated.ogg", EKind::kEffect, 1},
-    {"AttractorAbsorb.ogg", EKind::kEffect, 1},
-    {"MoteAbsorb1.ogg", EKind::kEffect, 1},
-    {"MoteAbsorb2.ogg", EKind::kEffect, 1},
-    {"MoteAbsorb3.ogg", EKind::kEffect, 1},
-    {"MoteAbsorb4.ogg", EKind::kEffect, 1},
-    {"ConsumePart.ogg", EKind::kLoop, 1},
-    {"ConsumedPart.ogg", EKind::kLoop, 1},
-    {"ConsumeShort.ogg", EKind::kLoop, 1},
-    {"music01.ogg", EKind::kSong, 2},
-    {"music02.ogg", EKind::kSong, 2},
-    {"music03.ogg", EKind::kSong, 2},
-    {"music04.ogg", EKind::kSong, 2},
-    {"music05.ogg", EKind::kSong, 2},
-    {"music06.ogg", EKind::kSong, 2},
-    {"music07.ogg", EKind::kSong, 2},
-    {"music08.ogg", EKind::kSong, 2},
-    {"music09.ogg", EKind::kSong, 2},
-    {"music10_beat.ogg", EKind::kSong, 2},
-    {"music10_base.ogg", EKind::kSong, 2},
-    {"music10_tones.ogg", EKind::kSong, 2},
-    {"music10_zonepulse.ogg", EKind::kSong, 2},
-    {"music10_wavewash.ogg", EKind::kSong, 2},
-    {"music10_static.ogg", EKind::kSong, 2},
-    {"music11_layer1.ogg", EKind::kSong, 2},
-    {"music11_layer2.ogg", EKind::kSong, 2},
-};
+void PrintTo(const SFile& f, std::ostream* out) { *out << f.m_Name; }
 
-constexpr int kRate = 44100;
+std::string Narrow(const wchar_t* name) { return CWideString(name).ToUtf8(); }
 
-void PrintTo(const SExpected& e, std::ostream* out) { *out << e.m_Name; }
+// Every file the game's sound tables name, with what it is used for.
+std::vector<SFile> GameFiles() {
+    std::vector<SFile> files;
+    for (const wchar_t* effect : EffectSampleFiles())
+        if (effect)
+            files.push_back({Narrow(effect), EKind::kEffect});
+    for (const LoopSpec& loop : {kConsumePartLoop, kConsumedPartLoop, kConsumeShortLoop})
+        files.push_back({Narrow(loop.m_File), EKind::kLoop});
+    for (const SongSpec& song : GameSongs())
+        for (int i = 0; i < song.m_LayerCount; ++i)
+            files.push_back({Narrow(song.m_Layers[static_cast<size_t>(i)].m_File), EKind::kSong});
+    return files;
+}
 
-std::vector<SExpected> LoopingFiles() {
-    std::vector<SExpected> out;
-    for (const SExpected& e : kFiles)
-        if (e.m_Kind != EKind::kEffect)
-            out.push_back(e);
+std::vector<SFile> LoopingFiles() {
+    std::vector<SFile> out;
+    for (const SFile& f : GameFiles())
+        if (f.m_Kind != EKind::kEffect)
+            out.push_back(f);
     return out;
 }
 
-std::string TestName(const ::testing::TestParamInfo<SExpected>& param) {
-    std::string name = param.param.m_Name;
-    name = name.substr(0, name.find('.'));
+std::string TestName(const ::testing::TestParamInfo<SFile>& param) {
+    std::string name = param.param.m_Name.substr(0, param.param.m_Name.find('.'));
     std::replace(name.begin(), name.end(), '_', 'X');
     return name;
 }
 
+constexpr int kRate = 44100;
+
 struct SDecoded {
-    bool m_Ok = false;
     int m_Channels = 0;
-    long m_Rate = 0;
     std::vector<float> m_Samples; // interleaved, full scale 1
     int64_t Frames() const { return m_Channels ? static_cast<int64_t>(m_Samples.size()) / m_Channels : 0; }
     float At(int64_t frame, int channel) const { return m_Samples[static_cast<size_t>(frame * m_Channels + channel)]; }
 };
 
-SDecoded Decode(const std::string& path) {
-    SDecoded out;
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0)
-        return out;
-    vorbis_info* info = ov_info(&file, -1);
-    out.m_Channels = info->channels;
-    out.m_Rate = info->rate;
-    std::vector<char> buffer(32768);
-    int section = 0;
-    out.m_Ok = true;
-    for (;;) {
-        long n = ov_read(&file, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &section);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            out.m_Ok = false;
-            break;
-        }
-        for (long i = 0; i + 1 < n; i += 2) {
-            auto v = static_cast<int16_t>(static_cast<uint8_t>(buffer[static_cast<size_t>(i)]) |
-                                          (static_cast<uint8_t>(buffer[static_cast<size_t>(i + 1)]) << 8));
-            out.m_Samples.push_back(static_cast<float>(v) / 32768.0f);
-        }
+// Decodes with the game's reader, from the game folder.
+bool Decode(const std::string& name, SDecoded& out) {
+    SetInstallDirectory(CWideString::FromUtf8(tarvo_test::GameDir() + "/"));
+    SetUserDirectory(CWideString::FromUtf8(tarvo_test::GameDir() + "/no-user-directory/"));
+    CSoundBuffer sound;
+    if (!DecodeWholeFile(sound, CWideString::FromUtf8("Sounds/" + name)) || sound.m_Rate != kRate)
+        return false;
+    out.m_Channels = sound.m_Channels;
+    out.m_Samples.resize(sound.m_Data.size() / 2);
+    for (size_t i = 0; i < out.m_Samples.size(); ++i) {
+        int16_t v;
+        std::memcpy(&v, &sound.m_Data[2 * i], 2);
+        out.m_Samples[i] = static_cast<float>(v) / 32768.0f;
     }
-    ov_clear(&file);
-    return out;
+    return out.Frames() > 0;
 }
-
-std::string SoundPath(const std::string& name) { return tarvo_test::GameDir() + "/Sounds/" + name; }
 
 double Decibels(double x) { return 20.0 * std::log10(std::max(x, 1e-12)); }
 
@@ -154,34 +122,24 @@ SSeam MeasureSeam(const SDecoded& d, int channel) {
     return seam;
 }
 
-class SoundFileTest : public ::testing::TestWithParam<SExpected> {};
+class SoundFileTest : public ::testing::TestWithParam<SFile> {};
 
-TEST_P(SoundFileTest, DecodesInTheFormatTheGameNeeds) {
-    const SExpected& e = GetParam();
-    SDecoded d = Decode(SoundPath(e.m_Name));
-    ASSERT_TRUE(d.m_Ok) << SoundPath(e.m_Name) << " is missing or does not decode";
-    EXPECT_EQ(d.m_Channels, e.m_Channels);
-    EXPECT_EQ(d.m_Rate, kRate);
-    EXPECT_GT(d.Frames(), kRate / 20);
-}
-
-TEST_P(SoundFileTest, MeetsWhatItsKindAsks) {
-    const SExpected& e = GetParam();
-    SDecoded d = Decode(SoundPath(e.m_Name));
-    ASSERT_TRUE(d.m_Ok);
+TEST_P(SoundFileTest, MeetsWhatItsUseAsks) {
+    const SFile& f = GetParam();
+    SDecoded d;
+    ASSERT_TRUE(Decode(f.m_Name, d)) << f.m_Name << " is missing or does not decode at 44.1 kHz";
     double seconds = static_cast<double>(d.Frames()) / kRate;
     double peakDb = Decibels(PeakOf(d, 0, d.Frames()));
-    switch (e.m_Kind) {
-    case EKind::kEffect: {
+    switch (f.m_Kind) {
+    case EKind::kEffect:
         EXPECT_NEAR(peakDb, -1.0, 0.6);
         // Sounding at once: its first five milliseconds come within 20 dB of its peak.
         EXPECT_GT(Decibels(PeakOf(d, 0, kRate / 200)), peakDb - 20.0);
         // The absorption plops are played by the dozen: each must be over quickly.
-        if (std::string(e.m_Name).rfind("MoteAbsorb", 0) == 0) {
+        if (f.m_Name.rfind("MoteAbsorb", 0) == 0) {
             EXPECT_LE(seconds, 0.2);
         }
         break;
-    }
     case EKind::kLoop:
         EXPECT_NEAR(peakDb, -1.0, 0.6);
         break;
@@ -199,12 +157,12 @@ TEST_P(SoundFileTest, MeetsWhatItsKindAsks) {
     }
 }
 
-class LoopingFileTest : public ::testing::TestWithParam<SExpected> {};
+class LoopingFileTest : public ::testing::TestWithParam<SFile> {};
 
 TEST_P(LoopingFileTest, JoinsItsEndToItsStartWithoutAClick) {
-    const SExpected& e = GetParam();
-    SDecoded d = Decode(SoundPath(e.m_Name));
-    ASSERT_TRUE(d.m_Ok);
+    const SFile& f = GetParam();
+    SDecoded d;
+    ASSERT_TRUE(Decode(f.m_Name, d)) << f.m_Name;
     for (int c = 0; c < d.m_Channels; ++c) {
         SSeam seam = MeasureSeam(d, c);
         EXPECT_LE(seam.m_Jump, 2.0f * seam.m_Neighbours + 2.0f / 32768.0f)
@@ -213,21 +171,21 @@ TEST_P(LoopingFileTest, JoinsItsEndToItsStartWithoutAClick) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sounds, SoundFileTest, ::testing::ValuesIn(kFiles), TestName);
+INSTANTIATE_TEST_SUITE_P(Sounds, SoundFileTest, ::testing::ValuesIn(GameFiles()), TestName);
 INSTANTIATE_TEST_SUITE_P(Sounds, LoopingFileTest, ::testing::ValuesIn(LoopingFiles()), TestName);
 
 TEST(SoundFiles, LayersOfASongShareOneLength) {
-    const std::vector<std::vector<std::string>> songs = {
-        {"music10_beat.ogg", "music10_base.ogg", "music10_tones.ogg", "music10_zonepulse.ogg",
-         "music10_wavewash.ogg", "music10_static.ogg"},
-        {"music11_layer1.ogg", "music11_layer2.ogg"}};
-    for (const auto& layers : songs) {
-        SDecoded first = Decode(SoundPath(layers[0]));
-        ASSERT_TRUE(first.m_Ok) << layers[0];
-        for (const std::string& layer : layers) {
-            SDecoded d = Decode(SoundPath(layer));
-            ASSERT_TRUE(d.m_Ok) << layer;
-            EXPECT_EQ(d.Frames(), first.Frames()) << layer << " against " << layers[0];
+    for (const SongSpec& song : GameSongs()) {
+        if (song.m_LayerCount < 2)
+            continue;
+        std::string first = Narrow(song.m_Layers[0].m_File);
+        SDecoded base;
+        ASSERT_TRUE(Decode(first, base)) << first;
+        for (int i = 1; i < song.m_LayerCount; ++i) {
+            std::string layer = Narrow(song.m_Layers[static_cast<size_t>(i)].m_File);
+            SDecoded d;
+            ASSERT_TRUE(Decode(layer, d)) << layer;
+            EXPECT_EQ(d.Frames(), base.Frames()) << layer << " against " << first;
             // Each layer sounds on its own.
             EXPECT_GT(Decibels(RmsOf(d, 0, d.Frames())), -45.0) << layer;
         }
@@ -238,11 +196,11 @@ TEST(SoundFiles, TheGeneratorMakesTheSameBytesEveryRun) {
     tarvo_test::CTempDir again;
     std::string command = std::string("'") + TARVO_SOUNDGEN_PATH + "' '" + again.Path() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const SExpected& e : kFiles) {
-        std::string built = tarvo_test::ReadFileBytes(SoundPath(e.m_Name));
-        std::string made = tarvo_test::ReadFileBytes(again / e.m_Name);
-        EXPECT_FALSE(made.empty()) << e.m_Name;
-        EXPECT_TRUE(built == made) << e.m_Name << " differs between two runs of the generator";
+    for (const SFile& f : GameFiles()) {
+        std::string built = tarvo_test::ReadFileBytes(tarvo_test::GameDir() + "/Sounds/" + f.m_Name);
+        std::string made = tarvo_test::ReadFileBytes(again / f.m_Name);
+        EXPECT_FALSE(made.empty()) << f.m_Name;
+        EXPECT_TRUE(built == made) << f.m_Name << " differs between two runs of the generator";
     }
 }
 

@@ -23,7 +23,7 @@ float Rise(int64_t i, int64_t frames) {
 }
 
 // A bubble closing: a sine whose pitch rises from `m_From` toward `m_To` (with time constant
-// `m_Glide`) as it dies away in `m_Decay`.
+// `m_Glide`); it holds its level for `m_Hold` and then dies away in `m_Decay`.
 struct SBubble {
     double m_At;
     double m_From;
@@ -31,19 +31,22 @@ struct SBubble {
     double m_Glide;
     double m_Decay;
     float m_Level;
+    double m_Hold = 0.0;
 };
 
 void AddBubble(CSignal& out, const SBubble& b) {
-    auto n = SecondsToFrames(b.m_Decay * 1.1);
+    auto n = SecondsToFrames(b.m_Hold + b.m_Decay * 1.1);
     std::vector<float> sound(static_cast<size_t>(n));
     double phase = 0.0, level = b.m_Level, fall = FallPerFrame(b.m_Decay);
     int64_t attack = SecondsToFrames(0.0015);
+    int64_t hold = SecondsToFrames(b.m_Hold);
     for (int64_t i = 0; i < n; ++i) {
         double t = FramesToSeconds(i);
         double hz = b.m_To + (b.m_From - b.m_To) * std::exp(-t / b.m_Glide);
         sound[static_cast<size_t>(i)] = static_cast<float>(level) * Rise(i, attack) * SineOfCycles(phase);
         phase += hz / kSampleRate;
-        level *= fall;
+        if (i >= hold)
+            level *= fall;
     }
     FadeOut(sound, 64);
     out.AddTo(0, SecondsToFrames(b.m_At), sound.data(), n, 1.0f);
@@ -52,7 +55,7 @@ void AddBubble(CSignal& out, const SBubble& b) {
 CSignal Plop(std::initializer_list<SBubble> bubbles) {
     double length = 0.0;
     for (const SBubble& b : bubbles)
-        length = std::max(length, b.m_At + b.m_Decay * 1.1);
+        length = std::max(length, b.m_At + b.m_Hold + b.m_Decay * 1.1);
     CSignal out(1, SecondsToFrames(length), false);
     for (const SBubble& b : bubbles)
         AddBubble(out, b);
@@ -114,18 +117,28 @@ std::vector<CSignal> RenderWallBounce() {
     return {out};
 }
 
-std::vector<CSignal> RenderMoteAbsorb1() { return {Plop({{0.0, 380.0, 900.0, 0.03, 0.11, 1.0f}})}; }
+// The four plops differ in the gulp that opens them (a quick rise from below), how long they
+// ring and what rings with them, but each rings on one pitch, so that many of them together make
+// one soft voice (the game raises it for small morsels).
+constexpr double kPlopHz = 440.0;
+
+std::vector<CSignal> RenderMoteAbsorb1() {
+    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.1, 1.0f, 0.05}, {0.0, 200.0, kPlopHz, 0.006, 0.03, 0.6f}})};
+}
 
 std::vector<CSignal> RenderMoteAbsorb2() {
-    return {Plop({{0.0, 300.0, 640.0, 0.04, 0.13, 1.0f}, {0.0, 150.0, 120.0, 0.03, 0.06, 0.4f}})};
+    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.12, 1.0f, 0.045}, {0.0, 280.0, kPlopHz, 0.008, 0.035, 0.6f},
+                  {0.0, 150.0, 120.0, 0.03, 0.06, 0.4f}})};
 }
 
 std::vector<CSignal> RenderMoteAbsorb3() {
-    return {Plop({{0.0, 520.0, 1150.0, 0.02, 0.07, 1.0f}, {0.035, 760.0, 1500.0, 0.015, 0.05, 0.45f}})};
+    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.08, 1.0f, 0.055}, {0.0, 160.0, kPlopHz, 0.004, 0.025, 0.6f},
+                  {0.035, kPlopHz * 1.5, kPlopHz * 1.5, 1.0, 0.05, 0.35f}})};
 }
 
 std::vector<CSignal> RenderMoteAbsorb4() {
-    return {Plop({{0.0, 240.0, 430.0, 0.05, 0.14, 1.0f}, {0.0, 130.0, 90.0, 0.02, 0.08, 0.5f}})};
+    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.12, 1.0f, 0.045}, {0.0, 240.0, kPlopHz, 0.01, 0.04, 0.6f},
+                  {0.0, 130.0, 90.0, 0.02, 0.08, 0.5f}})};
 }
 
 // Something heavy swallowed: a falling sub-bass thump, a deep gong with a higher one inside it

@@ -141,6 +141,8 @@ void CPluck::Render(const SVoice& voice, SNoteSound& out) const {
     size_t at = 0;
     float previous = 0.0f, apIn = 0.0f, apOut = 0.0f;
     float gain = 0.4f * voice.m_Velocity;
+    // A pluck is a finger, not a spark: its first millisecond and a half rises from silence.
+    int64_t soften = SecondsToFrames(0.0015);
     for (int64_t i = 0; i < total; ++i) {
         float delayed = line[at];
         float average = 0.5f * (delayed + previous);
@@ -152,7 +154,8 @@ void CPluck::Render(const SVoice& voice, SNoteSound& out) const {
         float y = in + (i < voice.m_Held ? ringing : muted) * shifted;
         line[at] = y;
         at = at + 1 == line.size() ? 0 : at + 1;
-        out.m_Left[static_cast<size_t>(i)] = gain * y;
+        float rise = i < soften ? static_cast<float>(i) / static_cast<float>(soften) : 1.0f;
+        out.m_Left[static_cast<size_t>(i)] = gain * rise * y;
     }
     CloseTail(out.m_Left);
 }

@@ -110,19 +110,21 @@ std::vector<CSignal> RenderConsumedPart() {
 std::vector<CSignal> RenderConsumeShort() {
     constexpr double kSeconds = 4.0;
     constexpr double kRoot = 220.0 / 0.7;
+    // The tones start at scattered phases, so the loop's seam falls nowhere special.
     struct STone {
         double m_Hz;
         float m_Level;
+        double m_Phase;
     };
-    const STone tones[] = {{LoopHz(kRoot, kSeconds), 1.0f},
-                           {LoopHz(kRoot, kSeconds) + 1.0 / kSeconds, 0.7f},
-                           {LoopHz(kRoot * 1.5, kSeconds), 0.45f},
-                           {LoopHz(kRoot * 2.0, kSeconds), 0.3f},
-                           {LoopHz(kRoot * 3.0, kSeconds), 0.12f}};
+    const STone tones[] = {{LoopHz(kRoot, kSeconds), 1.0f, 0.11},
+                           {LoopHz(kRoot, kSeconds) + 1.0 / kSeconds, 0.7f, 0.62},
+                           {LoopHz(kRoot * 1.5, kSeconds), 0.45f, 0.37},
+                           {LoopHz(kRoot * 2.0, kSeconds), 0.3f, 0.85},
+                           {LoopHz(kRoot * 3.0, kSeconds), 0.12f, 0.24}};
     CSignal out(1, SecondsToFrames(kSeconds), true);
     float* x = out.Channel(0);
     for (const STone& tone : tones) {
-        CSine sine(tone.m_Hz, 0.0);
+        CSine sine(tone.m_Hz, tone.m_Phase);
         for (int64_t i = 0; i < out.Frames(); ++i)
             x[i] += tone.m_Level * sine.Next();
     }
