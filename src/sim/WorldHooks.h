@@ -97,7 +97,7 @@ IEjectPuffs& GetSilentEjectPuffs();
 class IWorldParticles {
 public:
     virtual ~IWorldParticles() = default;
-    // Advances every live system (step 20 of the world step).
+    // Advances every live system, once a world step.
     virtual void Update(float /*h*/, float /*speed*/) {}
     // The blob a system follows left the world: the system stops making particles and lets the
     // ones it has run out.
