@@ -335,6 +335,13 @@ private:
     // Propulsion.
     void MakeRoomForEjection(int& shooter);
     CBlob* NewEjectedBlob(int shooter, float fraction, bool seed, float& puffSize);
+    // A new blob of `fraction` of the shooter's mass, touching it in the unit direction
+    // (dx, dy); unless it is a seed, the shooter's mass pays for it. Null when there is no room.
+    CBlob* LaunchEjected(int& shooter, float dx, float dy, float fraction, bool seed, float& puffSize);
+    // The launched blob moves off at the shooter's velocity plus (ux, uy) and joins the list;
+    // the shooter recoils and the puff is made.
+    void ReleaseEjected(int shooter, CBlob& ejected, float dx, float dy, float ux, float uy, float fraction,
+                        float puffSize);
     void Recoil(CBlob& shooter, float ux, float uy, float fraction);
     void EmitEjectPuff(const CBlob& shooter, float dx, float dy, const CBlob& ejected, float ux, float uy,
                        float puffSize);
