@@ -129,8 +129,9 @@ void PutLevel(CHash& hash, CDavodavuva& w)
         hash.Put(w.Blob(i).m_Brain ? w.Blob(i).m_Brain->m_Type : -1);
 }
 
-// The levels of a zone worth pinning: every designed one, a few of an endless zone, the test
-// levels up to the first that repeats, and the levels defined past a zone's count.
+// The levels of a zone worth pinning: a few of an endless zone, the test levels up to the
+// first that repeats, and every designed one with the one after it (which the game enters
+// once the zone's last is won, and which zones 10 and 18 define).
 std::vector<int> LevelsOf(int zone)
 {
     std::vector<int> levels;
@@ -140,11 +141,9 @@ std::vector<int> LevelsOf(int zone)
     } else if (kZoneTable[zone].m_LevelCount == kEndlessZone) {
         levels = {1, 2, 3, 5, 10, 13, 40};
     } else {
-        for (int level = 1; level <= kZoneTable[zone].m_LevelCount; ++level)
+        for (int level = 1; level <= kZoneTable[zone].m_LevelCount + 1; ++level)
             levels.push_back(level);
     }
-    if (zone == 10 || zone == 18)
-        levels.push_back(3);
     return levels;
 }
 
@@ -180,12 +179,12 @@ uint64_t ZoneFingerprint(int zone)
 TEST(LevelFingerprint, EveryZoneBuildsTheRecordedLevels)
 {
     const uint64_t kExpected[kZoneCount] = {
-        0xed6b476c9c0c75d4ull, 0xa154d57f33dab6a6ull, 0x72d027200c29bab0ull, 0xc252d8e3b684afa4ull,
-        0x79df6aad67529906ull, 0x8b3a49b9536f84edull, 0x4c77a67a9d6d410bull, 0xe2a7131d9e2497b4ull,
-        0x838da804d41bc32bull, 0x3ac1ebe9dbd2820aull, 0x101363589a0b39b3ull, 0x37d48fae572d4317ull,
-        0x3fa889899588b075ull, 0x346e20212dbb424aull, 0x5ad66ce1c1770949ull, 0x767432d5aca191d2ull,
-        0xfd267484af9b7c63ull, 0x791b48bfac21a7full, 0x379b8804e37f9a3cull, 0x819104e4e5cd0b11ull,
-        0xc27905ab463c9669ull, 0x3b5878751861c0feull, 0x28072896d4992914ull,
+        0x65b8a681e161d71eull, 0x25fff3ae13fb692dull, 0x340791defa3b5e9cull, 0x230b8be6ecea55b1ull,
+        0xe9fa7c64e539d9a6ull, 0x73ebaf1bc4c5f6caull, 0x8433f9d39c7bbcb0ull, 0xe2a7131d9e2497b4ull,
+        0x838da804d41bc32bull, 0x3ac1ebe9dbd2820aull, 0x101363589a0b39b3ull, 0x89d170a0fb0dc0e8ull,
+        0x58e2f36393a2097dull, 0x596160f2441a7c75ull, 0xfd5338bf3dc48352ull, 0x767432d5aca191d2ull,
+        0xfd267484af9b7c63ull, 0x791b48bfac21a7full, 0x379b8804e37f9a3cull, 0xbfab55fb2c511702ull,
+        0x999258961bac2ab4ull, 0x3b5878751861c0feull, 0x28072896d4992914ull,
     };
     for (int zone = 0; zone < kZoneCount; ++zone) {
         const uint64_t value = ZoneFingerprint(zone);
