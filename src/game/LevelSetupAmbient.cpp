@@ -169,9 +169,7 @@ const ZoneRules kAmbientZones[] = {
     },
     {
         .m_Zone = 7,
-        .m_AllLevels = {.m_GrowingScaleFrom = 11,
-                        .m_Music = 6,
-                        .m_Player = {.m_Size = Ladder(1.0f, 12.0f)}},
+        .m_AllLevels = {.m_GrowingScaleFrom = 11, .m_Music = 6, .m_Player = {.m_Size = Ladder(1.0f, 12.0f)}},
         .m_Levels = kFirstBiggest,
     },
     {
@@ -181,9 +179,7 @@ const ZoneRules kAmbientZones[] = {
     },
     {
         .m_Zone = 9,
-        .m_AllLevels = {.m_GrowingScaleFrom = 10,
-                        .m_Music = 5,
-                        .m_Player = {.m_Size = Ladder(1.3f, 10.0f)}},
+        .m_AllLevels = {.m_GrowingScaleFrom = 10, .m_Music = 5, .m_Player = {.m_Size = Ladder(1.3f, 10.0f)}},
         .m_Levels = kFirstBiggest,
     },
 };

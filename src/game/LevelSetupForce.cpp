@@ -23,6 +23,11 @@ void DrawOrbitOrder(CDavodavuva& w, LevelDesign&)
     }
 }
 
+// Gravity grows stronger with every level.
+void ZenGravity(CDavodavuva& w, LevelDesign&) { w.m_GravityConstant = 100.0f * LevelOf(w); }
+void AttractorsForeverGravity(CDavodavuva& w, LevelDesign&) { w.m_GravityConstant = 100.0f * (LevelOf(w) + 2.0f); }
+void EpicyclesForeverGravity(CDavodavuva& w, LevelDesign&) { w.m_GravityConstant = 100.0f * LevelOf(w) + 100.0f; }
+
 // Gravity warps a little further with every level.
 void WarpGravityMildly(CDavodavuva& w, LevelDesign&)
 {
@@ -206,7 +211,7 @@ const ZoneRules kForceZones[] = {
                         .m_PlayerTrail = true,
                         .m_AttractorAbsorbSound = true,
                         .m_Player = {.m_Size = Size(0.5f), .m_OffCentre = true},
-                        .m_Extra = [](CDavodavuva& w, LevelDesign&) { w.m_GravityConstant = 100.0f * LevelOf(w); }},
+                        .m_Extra = ZenGravity},
         .m_Levels = kZenLevels,
     },
     {
@@ -239,8 +244,7 @@ const ZoneRules kForceZones[] = {
                         .m_PlayerTrail = true,
                         .m_AttractorAbsorbSound = true,
                         .m_Player = {.m_Size = Ladder(1.0f, 8.0f), .m_OffCentre = true},
-                        .m_Extra =
-                            [](CDavodavuva& w, LevelDesign&) { w.m_GravityConstant = 100.0f * (LevelOf(w) + 2.0f); }},
+                        .m_Extra = AttractorsForeverGravity},
         .m_Levels = kFirstBiggest,
     },
     {
@@ -267,8 +271,7 @@ const ZoneRules kForceZones[] = {
                         .m_PlayerTrail = true,
                         .m_AttractorAbsorbSound = true,
                         .m_Player = {.m_Size = Size(0.2f), .m_OffCentre = true},
-                        .m_Extra =
-                            [](CDavodavuva& w, LevelDesign&) { w.m_GravityConstant = 100.0f * LevelOf(w) + 100.0f; }},
+                        .m_Extra = EpicyclesForeverGravity},
         .m_Levels = kFirstAttractors,
     },
 };

@@ -16,14 +16,13 @@
 struct WallPass {
     int m_Count = 0;
     int m_Kinds[kMaxGeometry];
-    int m_Lines = 0;   // 1..8 when every wall is a line, else 0
+    int m_Lines = 0;       // 1..8 when every wall is a line, else 0
     bool m_Circle = false; // the one wall is a circle
     float m_CX = 0, m_CY = 0, m_R = 0;
     alignas(16) float m_X1[8], m_Y1[8], m_UX[8], m_UY[8];
 };
 
-inline bool MayTouchLines(const float* x1, const float* y1, const float* ux, const float* uy, int lines,
-                          const CBlob& b)
+inline bool MayTouchLines(const float* x1, const float* y1, const float* ux, const float* uy, int lines, const CBlob& b)
 {
 #if defined(__SSE2__)
     const __m128 x = _mm_set1_ps(b.m_X), y = _mm_set1_ps(b.m_Y), r = _mm_set1_ps(b.m_Radius);

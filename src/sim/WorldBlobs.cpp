@@ -33,7 +33,6 @@ void CDavodavuva::ClearBlobs()
     m_List.m_Head = m_List.m_Tail = nullptr;
 }
 
-
 void CDavodavuva::ReplaceTracked(int from, int to)
 {
     for (int k = 0; k < m_TrackedCount && k < kMaxTracked; ++k) {

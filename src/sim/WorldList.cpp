@@ -406,8 +406,8 @@ std::string CDavodavuva::CheckList() const
             problems << "blob " << i << " links back to " << IndexOf(m_Blobs, b.m_Prev) << " instead of "
                      << IndexOf(m_Blobs, previous) << "; ";
         if (previous && previous->m_Next != &b)
-            problems << "blob " << IndexOf(m_Blobs, previous) << " links on to "
-                     << IndexOf(m_Blobs, previous->m_Next) << " instead of " << i << "; ";
+            problems << "blob " << IndexOf(m_Blobs, previous) << " links on to " << IndexOf(m_Blobs, previous->m_Next)
+                     << " instead of " << i << "; ";
         if (previous && previous->m_X > b.m_X)
             problems << "x falls from blob " << IndexOf(m_Blobs, previous) << " to blob " << i << "; ";
         if (!previous && list.m_Head != &b)

@@ -51,7 +51,6 @@ void CDavodavuva::BuildArenaWalls(bool absorbingCircle)
     }
 }
 
-
 void CDavodavuva::PrepareWalls(WallPass& pass) const
 {
     // The two built-in walls are called directly; anything else through its interface.

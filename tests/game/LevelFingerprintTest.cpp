@@ -69,13 +69,13 @@ void PutCards(CHash& hash, const IWorldScript* script)
             hash.Put(f);
             hash.Put(line->m_Style);
         }
-        const float f[] = {e->m_FadeInTime,      e->m_HoldTime,        e->m_FadeOutTime,     e->m_WorldAlphaStart,
-                           e->m_WorldAlphaHold,  e->m_WorldAlphaEnd,   e->m_TimeFactor,      e->m_TimeFactorStart,
-                           e->m_TimeFactorHold,  e->m_TimeFactorEnd,   e->m_CameraZoomStart, e->m_CameraZoomHold,
+        const float f[] = {e->m_FadeInTime,     e->m_HoldTime,      e->m_FadeOutTime,     e->m_WorldAlphaStart,
+                           e->m_WorldAlphaHold, e->m_WorldAlphaEnd, e->m_TimeFactor,      e->m_TimeFactorStart,
+                           e->m_TimeFactorHold, e->m_TimeFactorEnd, e->m_CameraZoomStart, e->m_CameraZoomHold,
                            e->m_CameraZoomEnd};
         hash.Put(f);
-        const bool b[] = {e->m_InControlFadeIn, e->m_InControlHold, e->m_InControlFadeOut, e->m_WaitForKey,
-                          e->m_KeyAdvances,     e->m_WaitForZoomOut, e->m_DrivesZoom,      e->m_AllowZoom};
+        const bool b[] = {e->m_InControlFadeIn, e->m_InControlHold,  e->m_InControlFadeOut, e->m_WaitForKey,
+                          e->m_KeyAdvances,     e->m_WaitForZoomOut, e->m_DrivesZoom,       e->m_AllowZoom};
         hash.Put(b);
         const CBlob* picture = e->m_Picture.get();
         hash.Put(picture != nullptr);
@@ -93,29 +93,63 @@ void PutCards(CHash& hash, const IWorldScript* script)
 // Everything the level's rules decide, then the blobs placed.
 void PutLevel(CHash& hash, CDavodavuva& w)
 {
-    const int32_t ints[] = {w.m_MusicSelection, w.m_LevelSeed,   w.m_BlobCount,  w.m_GoalFlags,
-                            w.m_GoalObjectsAtStart, w.m_GoalObjectsLeft, w.m_NextZone, w.m_TrackedCount,
-                            g_ArenaShape,      static_cast<int32_t>(w.m_AutoFireIntervalMs)};
+    const int32_t ints[] = {w.m_MusicSelection,     w.m_LevelSeed,
+                            w.m_BlobCount,          w.m_GoalFlags,
+                            w.m_GoalObjectsAtStart, w.m_GoalObjectsLeft,
+                            w.m_NextZone,           w.m_TrackedCount,
+                            g_ArenaShape,           static_cast<int32_t>(w.m_AutoFireIntervalMs)};
     hash.Put(ints);
-    const bool flags[] = {w.m_LastLevelOfZone, w.m_ZonePairMilestone,   w.m_ShowCongrats,    w.m_ShowBonus,
-                          w.m_MirrorPlacement, w.m_PlayerTrail,         w.m_SpawnerEnabled,  w.m_AttractorAbsorbSound,
-                          w.m_AimedEjection,   w.m_HideDeathTipWithOrbits, w.m_ZoomAllowed, w.m_TimeControlAllowed,
-                          w.m_HoldToFire,      w.m_EnteredFromPreviousZone, w.m_CountsForStats};
+    const bool flags[] = {w.m_LastLevelOfZone, w.m_ZonePairMilestone,
+                          w.m_ShowCongrats,    w.m_ShowBonus,
+                          w.m_MirrorPlacement, w.m_PlayerTrail,
+                          w.m_SpawnerEnabled,  w.m_AttractorAbsorbSound,
+                          w.m_AimedEjection,   w.m_HideDeathTipWithOrbits,
+                          w.m_ZoomAllowed,     w.m_TimeControlAllowed,
+                          w.m_HoldToFire,      w.m_EnteredFromPreviousZone,
+                          w.m_CountsForStats};
     hash.Put(flags);
-    const float floats[] = {w.m_ArenaExtent,       w.m_StartZoom,          w.m_ZoomInLimit,
-                            w.m_ArenaScale,        w.m_StarDensity,        w.m_StarDepth,
-                            w.m_StarSize,          w.m_SpawnSize,          w.m_BlobSpeed,
-                            w.m_GravityConstant,   w.m_GravityExponent,    w.m_RadiusExponent,
-                            w.m_AttractorRadiusExponent, w.m_LevelTimeScale, w.m_MaxTimeDilation,
-                            w.m_MaxSlowdown,       w.m_PlacementLookahead, w.m_PlacementClearance,
-                            w.m_SpawnAccumulator,  w.m_EjectFractionBase,  w.m_EjectFractionMax,
-                            w.m_EjectFractionRelaxTime, w.m_EjectFraction, w.m_HintScriptTime,
-                            w.m_CollapseMassRef,   w.m_PlayerStartMass,    w.m_TotalMass,
-                            w.m_TotalMatterMass,   w.m_TotalAntimatterMass, w.m_SimSpeed,
-                            w.m_TargetTimeDilation, w.m_ExitCircle.m_CX,   w.m_ExitCircle.m_CY,
-                            w.m_ExitCircle.m_R,    g_EjectSpeedBase,       g_EjectSpeedMassScale,
-                            g_RecoilFactor,        g_ArenaLeft,            g_ArenaRight,
-                            g_ArenaTop,            g_ArenaBottom,          g_ArenaArea};
+    const float floats[] = {w.m_ArenaExtent,
+                            w.m_StartZoom,
+                            w.m_ZoomInLimit,
+                            w.m_ArenaScale,
+                            w.m_StarDensity,
+                            w.m_StarDepth,
+                            w.m_StarSize,
+                            w.m_SpawnSize,
+                            w.m_BlobSpeed,
+                            w.m_GravityConstant,
+                            w.m_GravityExponent,
+                            w.m_RadiusExponent,
+                            w.m_AttractorRadiusExponent,
+                            w.m_LevelTimeScale,
+                            w.m_MaxTimeDilation,
+                            w.m_MaxSlowdown,
+                            w.m_PlacementLookahead,
+                            w.m_PlacementClearance,
+                            w.m_SpawnAccumulator,
+                            w.m_EjectFractionBase,
+                            w.m_EjectFractionMax,
+                            w.m_EjectFractionRelaxTime,
+                            w.m_EjectFraction,
+                            w.m_HintScriptTime,
+                            w.m_CollapseMassRef,
+                            w.m_PlayerStartMass,
+                            w.m_TotalMass,
+                            w.m_TotalMatterMass,
+                            w.m_TotalAntimatterMass,
+                            w.m_SimSpeed,
+                            w.m_TargetTimeDilation,
+                            w.m_ExitCircle.m_CX,
+                            w.m_ExitCircle.m_CY,
+                            w.m_ExitCircle.m_R,
+                            g_EjectSpeedBase,
+                            g_EjectSpeedMassScale,
+                            g_RecoilFactor,
+                            g_ArenaLeft,
+                            g_ArenaRight,
+                            g_ArenaTop,
+                            g_ArenaBottom,
+                            g_ArenaArea};
     hash.Put(floats);
     hash.Put(w.m_OrbitOrder);
     hash.Put(w.m_TrackedIds);
@@ -183,7 +217,7 @@ TEST(LevelFingerprint, EveryZoneBuildsTheRecordedLevels)
         0xe9fa7c64e539d9a6ull, 0x73ebaf1bc4c5f6caull, 0x8433f9d39c7bbcb0ull, 0xe2a7131d9e2497b4ull,
         0x838da804d41bc32bull, 0x3ac1ebe9dbd2820aull, 0x101363589a0b39b3ull, 0x89d170a0fb0dc0e8ull,
         0x58e2f36393a2097dull, 0x596160f2441a7c75ull, 0xfd5338bf3dc48352ull, 0x767432d5aca191d2ull,
-        0xfd267484af9b7c63ull, 0x791b48bfac21a7full, 0x379b8804e37f9a3cull, 0xbfab55fb2c511702ull,
+        0xfd267484af9b7c63ull, 0x791b48bfac21a7full,  0x379b8804e37f9a3cull, 0xbfab55fb2c511702ull,
         0x999258961bac2ab4ull, 0x3b5878751861c0feull, 0x28072896d4992914ull,
     };
     for (int zone = 0; zone < kZoneCount; ++zone) {
@@ -238,8 +272,8 @@ TEST(LevelFingerprint, CreatureLevelsStepToTheRecordedResults)
         CapVectorLanes(lanes);
         for (const RunCase& c : kRuns) {
             const uint64_t value = CreatureLevelRun(c.m_Level, c.m_Steps);
-            EXPECT_EQ(value, c.m_Expected) << c.m_Name << " with " << static_cast<int>(lanes) << " lanes: 0x"
-                                           << std::hex << value;
+            EXPECT_EQ(value, c.m_Expected)
+                << c.m_Name << " with " << static_cast<int>(lanes) << " lanes: 0x" << std::hex << value;
         }
     }
 }

@@ -6,8 +6,8 @@ namespace sim_test {
 
 void CHashingSparks::EmitChord(const SparkChord& c)
 {
-    const float f[] = {c.m_CX, c.m_CY, c.m_UX, c.m_UY, c.m_VX, c.m_VY, c.m_HalfLength, c.m_Spacing,
-                       c.m_Intensity, c.m_StepsPerSecond};
+    const float f[] = {c.m_CX, c.m_CY,         c.m_UX,      c.m_UY,        c.m_VX,
+                       c.m_VY, c.m_HalfLength, c.m_Spacing, c.m_Intensity, c.m_StepsPerSecond};
     m_Hash.Put(f);
     m_Hash.Put(c.m_Doubled);
 }
@@ -24,8 +24,7 @@ void CHashingPuffs::EmitPuff(const EjectPuff& p)
     m_Hash.Put(f);
 }
 
-CFingerprintRun::CFingerprintRun()
-    : m_Sparks(m_Hash), m_Puffs(m_Hash), m_Stats(m_Hash), m_Particles(m_Sparks, m_Puffs)
+CFingerprintRun::CFingerprintRun() : m_Sparks(m_Hash), m_Puffs(m_Hash), m_Stats(m_Hash), m_Particles(m_Sparks, m_Puffs)
 {
     ResetSimGlobals();
     m_World = std::make_unique<CDavodavuva>();
@@ -59,12 +58,11 @@ void CFingerprintRun::Step(int k, int dumpEvery)
     w.Step(1.0f / 60.0f, true);
     m_Clock.Advance(16);
     const WorldCensus& c = w.Census();
-    const float f[] = {w.m_TotalMass,           w.m_TargetMass,        w.m_PlayerMassLost,
-                       w.m_PlayerMassGained,    w.m_PlayerShrink,      w.m_PlayerShrinkSmoothed,
-                       w.m_EjectFraction,       w.m_SpawnAccumulator,  w.m_TimeDilation,
-                       w.m_DisplayedPlayerMass, c.m_SmallestMass,      c.m_SmallerMassSum,
-                       c.m_NextBiggerMass,      c.m_BiggestOtherMass,  c.m_AntimatterMass,
-                       c.m_BiggestSpecialMass,  g_SimClock};
+    const float f[] = {w.m_TotalMass,      w.m_TargetMass,           w.m_PlayerMassLost, w.m_PlayerMassGained,
+                       w.m_PlayerShrink,   w.m_PlayerShrinkSmoothed, w.m_EjectFraction,  w.m_SpawnAccumulator,
+                       w.m_TimeDilation,   w.m_DisplayedPlayerMass,  c.m_SmallestMass,   c.m_SmallerMassSum,
+                       c.m_NextBiggerMass, c.m_BiggestOtherMass,     c.m_AntimatterMass, c.m_BiggestSpecialMass,
+                       g_SimClock};
     m_Hash.Put(f);
     const int32_t n[] = {w.m_BlobCount, w.m_GoalObjectsLeft, w.m_PlayerDead, w.m_Finished, w.m_Won};
     m_Hash.Put(n);
