@@ -31,7 +31,8 @@ void PrintTo(const SFile& f, std::ostream* out) { *out << f.m_Name; }
 std::string Narrow(const wchar_t* name) { return CWideString(name).ToUtf8(); }
 
 // Every file the game's sound tables name, with what it is used for.
-std::vector<SFile> GameFiles() {
+std::vector<SFile> GameFiles()
+{
     std::vector<SFile> files;
     for (const wchar_t* effect : EffectSampleFiles())
         if (effect)
@@ -44,7 +45,8 @@ std::vector<SFile> GameFiles() {
     return files;
 }
 
-std::vector<SFile> LoopingFiles() {
+std::vector<SFile> LoopingFiles()
+{
     std::vector<SFile> out;
     for (const SFile& f : GameFiles())
         if (f.m_Kind != EKind::kEffect)
@@ -52,7 +54,8 @@ std::vector<SFile> LoopingFiles() {
     return out;
 }
 
-std::string TestName(const ::testing::TestParamInfo<SFile>& param) {
+std::string TestName(const ::testing::TestParamInfo<SFile>& param)
+{
     std::string name = param.param.m_Name.substr(0, param.param.m_Name.find('.'));
     std::replace(name.begin(), name.end(), '_', 'X');
     return name;
@@ -68,7 +71,8 @@ struct SDecoded {
 };
 
 // Decodes with the game's reader, from the game folder.
-bool Decode(const std::string& name, SDecoded& out) {
+bool Decode(const std::string& name, SDecoded& out)
+{
     SetInstallDirectory(CWideString::FromUtf8(tarvo_test::GameDir() + "/"));
     SetUserDirectory(CWideString::FromUtf8(tarvo_test::GameDir() + "/no-user-directory/"));
     CSoundBuffer sound;
@@ -86,7 +90,8 @@ bool Decode(const std::string& name, SDecoded& out) {
 
 double Decibels(double x) { return 20.0 * std::log10(std::max(x, 1e-12)); }
 
-float PeakOf(const SDecoded& d, int64_t from, int64_t to) {
+float PeakOf(const SDecoded& d, int64_t from, int64_t to)
+{
     float peak = 0.0f;
     for (int64_t f = from; f < to; ++f)
         for (int c = 0; c < d.m_Channels; ++c)
@@ -94,7 +99,8 @@ float PeakOf(const SDecoded& d, int64_t from, int64_t to) {
     return peak;
 }
 
-double RmsOf(const SDecoded& d, int64_t from, int64_t to) {
+double RmsOf(const SDecoded& d, int64_t from, int64_t to)
+{
     double sum = 0.0;
     for (int64_t f = from; f < to; ++f)
         for (int c = 0; c < d.m_Channels; ++c)
@@ -111,7 +117,8 @@ struct SSeam {
     float m_Neighbours = 0.0f;
 };
 
-SSeam MeasureSeam(const SDecoded& d, int channel) {
+SSeam MeasureSeam(const SDecoded& d, int channel)
+{
     constexpr int64_t kAround = 256;
     int64_t n = d.Frames();
     SSeam seam;
@@ -124,7 +131,8 @@ SSeam MeasureSeam(const SDecoded& d, int channel) {
 
 class SoundFileTest : public ::testing::TestWithParam<SFile> {};
 
-TEST_P(SoundFileTest, MeetsWhatItsUseAsks) {
+TEST_P(SoundFileTest, MeetsWhatItsUseAsks)
+{
     const SFile& f = GetParam();
     SDecoded d;
     ASSERT_TRUE(Decode(f.m_Name, d)) << f.m_Name << " is missing or does not decode at 44.1 kHz";
@@ -159,7 +167,8 @@ TEST_P(SoundFileTest, MeetsWhatItsUseAsks) {
 
 class LoopingFileTest : public ::testing::TestWithParam<SFile> {};
 
-TEST_P(LoopingFileTest, JoinsItsEndToItsStartWithoutAClick) {
+TEST_P(LoopingFileTest, JoinsItsEndToItsStartWithoutAClick)
+{
     const SFile& f = GetParam();
     SDecoded d;
     ASSERT_TRUE(Decode(f.m_Name, d)) << f.m_Name;
@@ -174,7 +183,8 @@ TEST_P(LoopingFileTest, JoinsItsEndToItsStartWithoutAClick) {
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundFileTest, ::testing::ValuesIn(GameFiles()), TestName);
 INSTANTIATE_TEST_SUITE_P(Sounds, LoopingFileTest, ::testing::ValuesIn(LoopingFiles()), TestName);
 
-TEST(SoundFiles, LayersOfASongShareOneLength) {
+TEST(SoundFiles, LayersOfASongShareOneLength)
+{
     for (const SongSpec& song : GameSongs()) {
         if (song.m_LayerCount < 2)
             continue;
@@ -192,7 +202,8 @@ TEST(SoundFiles, LayersOfASongShareOneLength) {
     }
 }
 
-TEST(SoundFiles, TheGeneratorMakesTheSameBytesEveryRun) {
+TEST(SoundFiles, TheGeneratorMakesTheSameBytesEveryRun)
+{
     tarvo_test::CTempDir again;
     std::string command = std::string("'") + TARVO_SOUNDGEN_PATH + "' '" + again.Path() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

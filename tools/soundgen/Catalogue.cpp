@@ -12,7 +12,8 @@ constexpr double kSongRmsDb = -19.0;
 constexpr double kSongPeakDb = -1.0;
 
 // Drops whatever lies before the sound's first audible frame.
-void TrimLeadingSilence(CSignal& signal) {
+void TrimLeadingSilence(CSignal& signal)
+{
     float threshold = signal.Peak() * DecibelsToGain(-50.0);
     int64_t first = 0;
     while (first < signal.Frames() && std::fabs(signal.Channel(0)[first]) < threshold)
@@ -25,14 +26,16 @@ void TrimLeadingSilence(CSignal& signal) {
     signal = trimmed;
 }
 
-void LevelPeak(CSignal& signal) {
+void LevelPeak(CSignal& signal)
+{
     float peak = signal.Peak();
     if (peak > 0.0f)
         signal.Scale(DecibelsToGain(kEffectPeakDb) / peak);
 }
 
 // One gain for all layers: the full mix at the song level, no layer and no mix above the peak.
-void LevelSong(std::vector<CSignal>& layers, const std::vector<float>& volumes) {
+void LevelSong(std::vector<CSignal>& layers, const std::vector<float>& volumes)
+{
     CSignal mix(layers.front().Channels(), layers.front().Frames(), true);
     float loudestLayer = 0.0f;
     for (size_t i = 0; i < layers.size(); ++i) {
@@ -50,7 +53,8 @@ void LevelSong(std::vector<CSignal>& layers, const std::vector<float>& volumes) 
 
 // A loop closes when its signal bends no more where its end meets its start than it does on
 // either side of that point: a step or a kink there would be heard as a click every time round.
-bool ClosesOnItself(const CSignal& signal) {
+bool ClosesOnItself(const CSignal& signal)
+{
     constexpr int64_t kAround = 64;
     int64_t n = signal.Frames();
     for (int c = 0; c < signal.Channels(); ++c) {
@@ -68,11 +72,15 @@ bool ClosesOnItself(const CSignal& signal) {
 
 } // namespace
 
-const std::vector<SSoundSet>& SoundSets() {
+const std::vector<SSoundSet>& SoundSets()
+{
     static const std::vector<SSoundSet> sets = {
-        {{"music10_beat.ogg", "music10_base.ogg", "music10_tones.ogg", "music10_zonepulse.ogg",
-          "music10_wavewash.ogg", "music10_static.ogg"},
-         ESoundKind::kSong, RenderSong10, {0.4f, 1.0f, 0.85f, 1.0f, 0.9f, 0.8f}, 660},
+        {{"music10_beat.ogg", "music10_base.ogg", "music10_tones.ogg", "music10_zonepulse.ogg", "music10_wavewash.ogg",
+          "music10_static.ogg"},
+         ESoundKind::kSong,
+         RenderSong10,
+         {0.4f, 1.0f, 0.85f, 1.0f, 0.9f, 0.8f},
+         660},
         {{"music11_layer1.ogg", "music11_layer2.ogg"}, ESoundKind::kSong, RenderSong11, {1.0f, 1.0f}, 240},
         {{"music07.ogg"}, ESoundKind::kSong, RenderSong7, {}, 125},
         {{"music06.ogg"}, ESoundKind::kSong, RenderSong6, {}, 120},
@@ -98,7 +106,8 @@ const std::vector<SSoundSet>& SoundSets() {
     return sets;
 }
 
-void LevelSet(const SSoundSet& set, std::vector<CSignal>& signals) {
+void LevelSet(const SSoundSet& set, std::vector<CSignal>& signals)
+{
     switch (set.m_Kind) {
     case ESoundKind::kEffect:
         for (CSignal& s : signals) {
@@ -116,9 +125,11 @@ void LevelSet(const SSoundSet& set, std::vector<CSignal>& signals) {
     }
 }
 
-bool CheckSet(const SSoundSet& set, const std::vector<CSignal>& signals, std::string& problem) {
+bool CheckSet(const SSoundSet& set, const std::vector<CSignal>& signals, std::string& problem)
+{
     if (signals.size() != set.m_Files.size()) {
-        problem = "made " + std::to_string(signals.size()) + " sounds for " + std::to_string(set.m_Files.size()) + " files";
+        problem =
+            "made " + std::to_string(signals.size()) + " sounds for " + std::to_string(set.m_Files.size()) + " files";
         return false;
     }
     for (size_t i = 0; i < signals.size(); ++i) {

@@ -16,7 +16,8 @@
 namespace {
 
 // A rise over `frames` frames along half a cosine.
-float Rise(int64_t i, int64_t frames) {
+float Rise(int64_t i, int64_t frames)
+{
     if (i >= frames)
         return 1.0f;
     return static_cast<float>(0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(frames)));
@@ -34,7 +35,8 @@ struct SBubble {
     double m_Hold = 0.0;
 };
 
-void AddBubble(CSignal& out, const SBubble& b) {
+void AddBubble(CSignal& out, const SBubble& b)
+{
     auto n = SecondsToFrames(b.m_Hold + b.m_Decay * 1.1);
     std::vector<float> sound(static_cast<size_t>(n));
     double phase = 0.0, level = b.m_Level, fall = FallPerFrame(b.m_Decay);
@@ -52,7 +54,8 @@ void AddBubble(CSignal& out, const SBubble& b) {
     out.AddTo(0, SecondsToFrames(b.m_At), sound.data(), n, 1.0f);
 }
 
-CSignal Plop(std::initializer_list<SBubble> bubbles) {
+CSignal Plop(std::initializer_list<SBubble> bubbles)
+{
     double length = 0.0;
     for (const SBubble& b : bubbles)
         length = std::max(length, b.m_At + b.m_Hold + b.m_Decay * 1.1);
@@ -67,7 +70,8 @@ CSignal Plop(std::initializer_list<SBubble> bubbles) {
     return out;
 }
 
-CSignal ToMono(const CSignal& stereo) {
+CSignal ToMono(const CSignal& stereo)
+{
     CSignal out(1, stereo.Frames(), false);
     const float* l = stereo.Channel(0);
     const float* r = stereo.Channel(1);
@@ -78,7 +82,8 @@ CSignal ToMono(const CSignal& stereo) {
 }
 
 void AddNote(CSignal& out, const IInstrument& instrument, double at, double hz, double held, float velocity,
-             uint64_t seed) {
+             uint64_t seed)
+{
     SNoteSound sound;
     instrument.Render({hz, SecondsToFrames(held), velocity, seed}, sound);
     int64_t frame = SecondsToFrames(at);
@@ -90,7 +95,8 @@ void AddNote(CSignal& out, const IInstrument& instrument, double at, double hz, 
 } // namespace
 
 // A small glassy ping on the bounce's pitch, with a tick of the hit.
-std::vector<CSignal> RenderWallBounce() {
+std::vector<CSignal> RenderWallBounce()
+{
     struct SPartial {
         double m_Ratio;
         float m_Level;
@@ -122,28 +128,36 @@ std::vector<CSignal> RenderWallBounce() {
 // one soft voice (the game raises it for small morsels).
 constexpr double kPlopHz = 440.0;
 
-std::vector<CSignal> RenderMoteAbsorb1() {
+std::vector<CSignal> RenderMoteAbsorb1()
+{
     return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.1, 1.0f, 0.05}, {0.0, 200.0, kPlopHz, 0.006, 0.03, 0.6f}})};
 }
 
-std::vector<CSignal> RenderMoteAbsorb2() {
-    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.12, 1.0f, 0.045}, {0.0, 280.0, kPlopHz, 0.008, 0.035, 0.6f},
+std::vector<CSignal> RenderMoteAbsorb2()
+{
+    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.12, 1.0f, 0.045},
+                  {0.0, 280.0, kPlopHz, 0.008, 0.035, 0.6f},
                   {0.0, 150.0, 120.0, 0.03, 0.06, 0.4f}})};
 }
 
-std::vector<CSignal> RenderMoteAbsorb3() {
-    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.08, 1.0f, 0.055}, {0.0, 160.0, kPlopHz, 0.004, 0.025, 0.6f},
+std::vector<CSignal> RenderMoteAbsorb3()
+{
+    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.08, 1.0f, 0.055},
+                  {0.0, 160.0, kPlopHz, 0.004, 0.025, 0.6f},
                   {0.035, kPlopHz * 1.5, kPlopHz * 1.5, 1.0, 0.05, 0.35f}})};
 }
 
-std::vector<CSignal> RenderMoteAbsorb4() {
-    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.12, 1.0f, 0.045}, {0.0, 240.0, kPlopHz, 0.01, 0.04, 0.6f},
+std::vector<CSignal> RenderMoteAbsorb4()
+{
+    return {Plop({{0.0, kPlopHz, kPlopHz, 1.0, 0.12, 1.0f, 0.045},
+                  {0.0, 240.0, kPlopHz, 0.01, 0.04, 0.6f},
                   {0.0, 130.0, 90.0, 0.02, 0.08, 0.5f}})};
 }
 
 // Something heavy swallowed: a falling sub-bass thump, a deep gong with a higher one inside it
 // (so that small speakers hear it too), a gulp of noise sweeping down and a crunch that darkens.
-std::vector<CSignal> RenderAttractorAbsorb() {
+std::vector<CSignal> RenderAttractorAbsorb()
+{
     constexpr double kLength = 2.4;
     CSignal stereo(2, SecondsToFrames(kLength), false);
     CBell gong;
@@ -190,7 +204,8 @@ std::vector<CSignal> RenderAttractorAbsorb() {
 
 // A life ends: a tone and its minor third fall together, slowly and then faster, their vibrato
 // widening, darkening as they go.
-std::vector<CSignal> RenderLifeformTerminated() {
+std::vector<CSignal> RenderLifeformTerminated()
+{
     constexpr double kFall = 2.0;
     constexpr double kLength = 2.2;
     CSignal out(1, SecondsToFrames(kLength), false);
@@ -220,8 +235,7 @@ std::vector<CSignal> RenderLifeformTerminated() {
         float v = 0.0f;
         for (size_t k = 0; k < phases.size(); ++k) {
             double p = phases[k];
-            v += kVoices[k].m_Level *
-                 (SineOfCycles(p) + 0.35f * SineOfCycles(2.0 * p) + 0.12f * SineOfCycles(3.0 * p));
+            v += kVoices[k].m_Level * (SineOfCycles(p) + 0.35f * SineOfCycles(2.0 * p) + 0.12f * SineOfCycles(3.0 * p));
             phases[k] += hz * kVoices[k].m_Ratio / kSampleRate;
         }
         v += 0.06f * breath.Band(rng.Noise());
@@ -233,7 +247,8 @@ std::vector<CSignal> RenderLifeformTerminated() {
 
 // The stinger: bells rising through a major ninth chord over a soft swell, in the key of the
 // layered song that follows it.
-std::vector<CSignal> RenderStart() {
+std::vector<CSignal> RenderStart()
+{
     constexpr double kLength = 3.4;
     CSignal stereo(2, SecondsToFrames(kLength), false);
     CBell bell;

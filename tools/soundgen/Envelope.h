@@ -16,19 +16,25 @@ struct SEnvelopeShape {
 };
 
 // Multiplier per frame that falls to a thousandth (-60 dB) in `seconds`.
-inline double FallPerFrame(double seconds) { return std::exp(std::log(0.001) / (std::max(seconds, 1e-4) * kSampleRate)); }
+inline double FallPerFrame(double seconds)
+{
+    return std::exp(std::log(0.001) / (std::max(seconds, 1e-4) * kSampleRate));
+}
 
 class CEnvelope {
 public:
     CEnvelope(const SEnvelopeShape& shape, int64_t held)
         : m_AttackFrames(std::max<int64_t>(1, SecondsToFrames(shape.m_Attack))), m_Held(held),
           m_Decay(FallPerFrame(shape.m_Decay)), m_Release(FallPerFrame(shape.m_Release)), m_Sustain(shape.m_Sustain),
-          m_ReleaseFrames(SecondsToFrames(shape.m_Release * 1.2)) {}
+          m_ReleaseFrames(SecondsToFrames(shape.m_Release * 1.2))
+    {
+    }
 
     // Frames until the release has died away (about -70 dB).
     int64_t Length() const { return std::max(m_Held, m_AttackFrames) + m_ReleaseFrames; }
 
-    float Next() {
+    float Next()
+    {
         int64_t i = m_Frame++;
         if (i < m_AttackFrames && i < m_Held) {
             double x = static_cast<double>(i) / static_cast<double>(m_AttackFrames);

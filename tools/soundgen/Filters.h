@@ -17,7 +17,8 @@ public:
     CStateFilter() { Set(1000.0, 0.707); }
     CStateFilter(double hz, double q) { Set(hz, q); }
 
-    void Set(double hz, double q) {
+    void Set(double hz, double q)
+    {
         double g = std::tan(kPi * std::clamp(hz, 5.0, 0.45 * kSampleRate) / kSampleRate);
         double k = 1.0 / q;
         m_K = k;
@@ -26,7 +27,8 @@ public:
         m_A3 = g * m_A2;
     }
 
-    SOut Process(float x) {
+    SOut Process(float x)
+    {
         double v3 = x - m_Ic2;
         double v1 = m_A1 * m_Ic1 + m_A2 * v3;
         double v2 = m_Ic2 + m_A2 * m_Ic1 + m_A3 * v3;

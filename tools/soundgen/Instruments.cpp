@@ -21,7 +21,8 @@ void CloseTail(std::vector<float>& v) { FadeOut(v, 256); }
 
 } // namespace
 
-void CPad::Render(const SVoice& voice, SNoteSound& out) const {
+void CPad::Render(const SVoice& voice, SNoteSound& out) const
+{
     CEnvelope env(m_Shape, voice.m_Held);
     auto n = static_cast<size_t>(env.Length());
     out.m_Left.assign(n, 0.0f);
@@ -65,7 +66,8 @@ void CPad::Render(const SVoice& voice, SNoteSound& out) const {
     }
 }
 
-void CBell::Render(const SVoice& voice, SNoteSound& out) const {
+void CBell::Render(const SVoice& voice, SNoteSound& out) const
+{
     SEnvelopeShape shape{0.002, m_Decay, 0.0f, m_Release};
     CEnvelope env(shape, voice.m_Held);
     auto n = static_cast<size_t>(std::min(env.Length(), SecondsToFrames(m_Decay * 1.15 + 0.01)));
@@ -99,7 +101,8 @@ void CBell::Render(const SVoice& voice, SNoteSound& out) const {
     CloseTail(out.m_Right);
 }
 
-void CPluck::Render(const SVoice& voice, SNoteSound& out) const {
+void CPluck::Render(const SVoice& voice, SNoteSound& out) const
+{
     double period = kSampleRate / voice.m_Hz - 0.5; // the averaging filter adds half a frame
     auto length = static_cast<int>(period);
     double frac = period - length;
@@ -160,7 +163,8 @@ void CPluck::Render(const SVoice& voice, SNoteSound& out) const {
     CloseTail(out.m_Left);
 }
 
-void CBowed::Render(const SVoice& voice, SNoteSound& out) const {
+void CBowed::Render(const SVoice& voice, SNoteSound& out) const
+{
     CEnvelope env(m_Shape, voice.m_Held);
     auto n = static_cast<size_t>(env.Length());
     out.m_Left.assign(n, 0.0f);
@@ -186,7 +190,8 @@ void CBowed::Render(const SVoice& voice, SNoteSound& out) const {
     }
 }
 
-void CPulse::Render(const SVoice& voice, SNoteSound& out) const {
+void CPulse::Render(const SVoice& voice, SNoteSound& out) const
+{
     SEnvelopeShape shape{m_Attack, m_Decay, 0.0f, m_Decay};
     CEnvelope env(shape, SecondsToFrames(m_Decay * 1.2));
     auto n = static_cast<size_t>(SecondsToFrames(m_Decay * 1.15 + m_Attack + 0.005));
@@ -208,13 +213,15 @@ void CPulse::Render(const SVoice& voice, SNoteSound& out) const {
         float s = SineOfCycles(phase.Advance()) + static_cast<float>(overtone) * SineOfCycles(overtonePhase.Advance());
         overtone *= overtoneFall;
         if (i < clickFrames)
-            s += m_Click * clickTone.Low(rng.Noise()) * (1.0f - static_cast<float>(i) / static_cast<float>(clickFrames));
+            s +=
+                m_Click * clickTone.Low(rng.Noise()) * (1.0f - static_cast<float>(i) / static_cast<float>(clickFrames));
         out.m_Left[i] = gain * e * s;
     }
     CloseTail(out.m_Left);
 }
 
-void CBass::Render(const SVoice& voice, SNoteSound& out) const {
+void CBass::Render(const SVoice& voice, SNoteSound& out) const
+{
     CEnvelope env(m_Shape, voice.m_Held);
     auto n = static_cast<size_t>(env.Length());
     out.m_Left.assign(n, 0.0f);
@@ -232,7 +239,8 @@ void CBass::Render(const SVoice& voice, SNoteSound& out) const {
     }
 }
 
-void CNoiseSwell::Render(const SVoice& voice, SNoteSound& out) const {
+void CNoiseSwell::Render(const SVoice& voice, SNoteSound& out) const
+{
     auto n = static_cast<size_t>(std::max<int64_t>(voice.m_Held, 64));
     out.m_Left.assign(n, 0.0f);
     out.m_Right.assign(n, 0.0f);
@@ -254,7 +262,8 @@ void CNoiseSwell::Render(const SVoice& voice, SNoteSound& out) const {
     }
 }
 
-void CTick::Render(const SVoice& voice, SNoteSound& out) const {
+void CTick::Render(const SVoice& voice, SNoteSound& out) const
+{
     double length = std::max(m_Decay, m_ToneDecay) * 1.15 + 0.002;
     auto n = static_cast<size_t>(SecondsToFrames(length));
     out.m_Left.assign(n, 0.0f);

@@ -34,12 +34,12 @@ class CPad : public IInstrument {
 public:
     int m_Saws = 4;
     double m_DetuneCents = 8.0;
-    double m_Cutoff = 1200.0;  // Hz at full level, for a note at middle C
-    double m_KeyTrack = 0.5;   // 1: the cutoff follows the pitch fully
+    double m_Cutoff = 1200.0; // Hz at full level, for a note at middle C
+    double m_KeyTrack = 0.5;  // 1: the cutoff follows the pitch fully
     double m_Q = 0.7;
     float m_Sine = 0.35f;
     float m_Spread = 0.8f;
-    double m_Breath = 0.15;    // depth of the slow swell of the cutoff
+    double m_Breath = 0.15; // depth of the slow swell of the cutoff
     double m_BreathHz = 0.13;
     SEnvelopeShape m_Shape{1.5, 3.0, 0.85f, 2.5};
     void Render(const SVoice& voice, SNoteSound& out) const override;
@@ -52,12 +52,12 @@ class CBell : public IInstrument {
 public:
     double m_Ratio = 3.5;
     double m_Index = 1.8;
-    double m_IndexFall = 1.0;  // seconds for the brightness to fall to a thousandth
+    double m_IndexFall = 1.0; // seconds for the brightness to fall to a thousandth
     double m_Decay = 4.0;
     double m_Release = 1.2;
-    double m_Shimmer = 0.6;    // Hz between the two carriers
+    double m_Shimmer = 0.6; // Hz between the two carriers
     float m_Width = 0.7f;
-    float m_Octave = 0.12f;    // a pure octave above, dying twice as fast
+    float m_Octave = 0.12f; // a pure octave above, dying twice as fast
     void Render(const SVoice& voice, SNoteSound& out) const override;
 };
 
@@ -65,10 +65,10 @@ public:
 // every pass.
 class CPluck : public IInstrument {
 public:
-    double m_Decay = 3.0;      // seconds for the fundamental to fall to a thousandth
+    double m_Decay = 3.0; // seconds for the fundamental to fall to a thousandth
     float m_Brightness = 0.5f;
-    double m_Mute = 0.25;      // how fast a released string is damped
-    float m_Position = 0.2f;   // where along the string it is plucked (0..0.5)
+    double m_Mute = 0.25;    // how fast a released string is damped
+    float m_Position = 0.2f; // where along the string it is plucked (0..0.5)
     void Render(const SVoice& voice, SNoteSound& out) const override;
 };
 
@@ -77,7 +77,7 @@ public:
 class CBowed : public IInstrument {
 public:
     SEnvelopeShape m_Shape{0.35, 2.0, 0.85f, 0.7};
-    double m_Vibrato = 0.12;   // semitones
+    double m_Vibrato = 0.12; // semitones
     double m_VibratoHz = 5.0;
     double m_VibratoDelay = 0.4;
     double m_Brightness = 5.0; // cutoff as a multiple of the pitch at full pressure
@@ -92,7 +92,7 @@ class CPulse : public IInstrument {
 public:
     double m_Decay = 0.35;
     double m_Attack = 0.002;
-    double m_Drop = 0.0;       // the strike starts (1 + drop) times higher
+    double m_Drop = 0.0; // the strike starts (1 + drop) times higher
     double m_DropTime = 0.02;
     double m_OvertoneRatio = 4.0;
     float m_Overtone = 0.25f;

@@ -15,7 +15,8 @@ namespace {
 
 // Filtered noise that repeats with the loop: the noise is one loop long and the filter runs
 // round it twice.
-std::vector<float> LoopedNoise(int64_t frames, uint64_t seed, double hz, double q) {
+std::vector<float> LoopedNoise(int64_t frames, uint64_t seed, double hz, double q)
+{
     CRandom rng(seed);
     std::vector<float> noise(static_cast<size_t>(frames));
     for (float& v : noise)
@@ -34,7 +35,8 @@ double LoopHz(double hz, double seconds) { return std::round(hz * seconds) / sec
 } // namespace
 
 // Feeding: tiny bubbles rising, a flow of water and a soft hum that gulps four times a loop.
-std::vector<CSignal> RenderConsumePart() {
+std::vector<CSignal> RenderConsumePart()
+{
     constexpr double kSeconds = 2.0;
     CSignal out(1, SecondsToFrames(kSeconds), true);
     CRandom rng(20);
@@ -72,8 +74,9 @@ std::vector<CSignal> RenderConsumePart() {
 
 // Shrinking: tones an octave apart that fall for ever, the highest fading in as the lowest fades
 // out, so the fall never ends; under it a soft draining hiss.
-std::vector<CSignal> RenderConsumedPart() {
-    constexpr double kSeconds = 3.0;  // the time each tone takes to fall an octave
+std::vector<CSignal> RenderConsumedPart()
+{
+    constexpr double kSeconds = 3.0; // the time each tone takes to fall an octave
     constexpr int kTones = 7;
     constexpr double kLowest = 70.0;
     CSignal out(1, SecondsToFrames(kSeconds), true);
@@ -94,7 +97,8 @@ std::vector<CSignal> RenderConsumedPart() {
         for (int k = 0; k < kTones; ++k) {
             double octaves = k + 1 - t / kSeconds;
             double window = std::sin(kPi * octaves / kTones);
-            double phase = start[static_cast<size_t>(k)] + kLowest * std::pow(2.0, k + 1) * kSeconds * fallen / std::log(2.0);
+            double phase =
+                start[static_cast<size_t>(k)] + kLowest * std::pow(2.0, k + 1) * kSeconds * fallen / std::log(2.0);
             v += window * window * SineOfCycles(phase);
         }
         double cycle = static_cast<double>(i) / static_cast<double>(n);
@@ -107,7 +111,8 @@ std::vector<CSignal> RenderConsumedPart() {
 // The exit's steady tone: the game plays it at 0.7 of its pitch, where its root is the A of the
 // introduction's song. A root, a slowly beating twin, a fifth and the octave, every one with a
 // whole number of cycles in the loop.
-std::vector<CSignal> RenderConsumeShort() {
+std::vector<CSignal> RenderConsumeShort()
+{
     constexpr double kSeconds = 4.0;
     constexpr double kRoot = 220.0 / 0.7;
     // The tones start at scattered phases, so the loop's seam falls nowhere special.

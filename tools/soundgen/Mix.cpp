@@ -4,7 +4,8 @@
 
 namespace {
 
-uint64_t MixSeed(uint64_t a, uint64_t b) {
+uint64_t MixSeed(uint64_t a, uint64_t b)
+{
     uint64_t x = a * 0x9E3779B97F4A7C15ull + b + 0x632BE59BD9B4E019ull;
     x ^= x >> 31;
     x *= 0xBF58476D1CE4E5B9ull;
@@ -12,7 +13,8 @@ uint64_t MixSeed(uint64_t a, uint64_t b) {
     return x;
 }
 
-void PlaceNote(CSignal& out, int64_t frame, const SNoteSound& sound, float gain, float pan) {
+void PlaceNote(CSignal& out, int64_t frame, const SNoteSound& sound, float gain, float pan)
+{
     if (gain == 0.0f)
         return;
     if (sound.IsStereo()) {
@@ -27,15 +29,19 @@ void PlaceNote(CSignal& out, int64_t frame, const SNoteSound& sound, float gain,
 
 } // namespace
 
-SEchoShape EchoInBeats(const SGrid& grid, double leftBeats, double rightBeats, float feedback, double tone) {
+SEchoShape EchoInBeats(const SGrid& grid, double leftBeats, double rightBeats, float feedback, double tone)
+{
     return {grid.FrameAt(leftBeats), grid.FrameAt(rightBeats), feedback, tone};
 }
 
 CSongMix::CSongMix(const SGrid& grid, const CKey& key, uint64_t seed)
     : m_Grid(grid), m_Key(key), m_Seed(seed), m_Dry(2, grid.Frames(), true), m_Room(2, grid.Frames(), true),
-      m_Echo(2, grid.Frames(), true) {}
+      m_Echo(2, grid.Frames(), true)
+{
+}
 
-void CSongMix::Play(const IInstrument& instrument, const NoteList& notes, const SSends& sends) {
+void CSongMix::Play(const IInstrument& instrument, const NoteList& notes, const SSends& sends)
+{
     SNoteSound sound;
     for (const SNote& note : notes) {
         int64_t start = m_Grid.FrameAt(note.m_Beat);
@@ -49,7 +55,8 @@ void CSongMix::Play(const IInstrument& instrument, const NoteList& notes, const 
     }
 }
 
-CSignal CSongMix::Finish(const SReverbShape& room, const SEchoShape& echo, float echoIntoRoom) {
+CSignal CSongMix::Finish(const SReverbShape& room, const SEchoShape& echo, float echoIntoRoom)
+{
     CSignal out = m_Dry;
     if (m_EchoUsed) {
         CEcho echoes(echo);
@@ -63,7 +70,8 @@ CSignal CSongMix::Finish(const SReverbShape& room, const SEchoShape& echo, float
     return out;
 }
 
-void RemoveRumble(CSignal& signal, double hz) {
+void RemoveRumble(CSignal& signal, double hz)
+{
     for (int c = 0; c < signal.Channels(); ++c) {
         CStateFilter high(hz, 0.6);
         float* x = signal.Channel(c);

@@ -13,11 +13,13 @@ constexpr int64_t kBlockFrames = 4096;
 // The encoder's state, cleared in the reverse order of its making.
 class CEncoder {
 public:
-    CEncoder() {
+    CEncoder()
+    {
         vorbis_info_init(&m_Info);
         vorbis_comment_init(&m_Comment);
     }
-    ~CEncoder() {
+    ~CEncoder()
+    {
         if (m_StreamReady)
             ogg_stream_clear(&m_Stream);
         if (m_BlockReady)
@@ -30,7 +32,8 @@ public:
     CEncoder(const CEncoder&) = delete;
     CEncoder& operator=(const CEncoder&) = delete;
 
-    bool Start(int channels, float quality, uint32_t serial) {
+    bool Start(int channels, float quality, uint32_t serial)
+    {
         if (vorbis_encode_init_vbr(&m_Info, channels, kSampleRate, quality) != 0)
             return false;
         m_DspReady = vorbis_analysis_init(&m_Dsp, &m_Info) == 0;
@@ -39,7 +42,8 @@ public:
         return m_StreamReady;
     }
 
-    bool WriteHeaders(FILE* file) {
+    bool WriteHeaders(FILE* file)
+    {
         ogg_packet header, comments, codebooks;
         if (vorbis_analysis_headerout(&m_Dsp, &m_Comment, &header, &comments, &codebooks) != 0)
             return false;
@@ -55,7 +59,8 @@ public:
     }
 
     // Hands `frames` frames to the encoder (0 ends the stream) and writes what is ready.
-    bool Encode(const CSignal& signal, int64_t from, int64_t frames, FILE* file) {
+    bool Encode(const CSignal& signal, int64_t from, int64_t frames, FILE* file)
+    {
         if (frames > 0) {
             float** buffer = vorbis_analysis_buffer(&m_Dsp, static_cast<int>(frames));
             for (int c = 0; c < signal.Channels(); ++c) {
@@ -80,7 +85,8 @@ public:
         return true;
     }
 
-    bool Finish(FILE* file) {
+    bool Finish(FILE* file)
+    {
         ogg_page page;
         while (ogg_stream_flush(&m_Stream, &page) != 0)
             if (!WritePage(file, page))
@@ -89,10 +95,12 @@ public:
     }
 
 private:
-    static bool WritePage(FILE* file, const ogg_page& page) {
+    static bool WritePage(FILE* file, const ogg_page& page)
+    {
         return std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), file) ==
                    static_cast<size_t>(page.header_len) &&
-               std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) == static_cast<size_t>(page.body_len);
+               std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) ==
+                   static_cast<size_t>(page.body_len);
     }
 
     vorbis_info m_Info;
@@ -105,7 +113,8 @@ private:
     bool m_StreamReady = false;
 };
 
-bool EncodeInto(const CSignal& signal, float quality, uint32_t serial, FILE* file, std::string& error) {
+bool EncodeInto(const CSignal& signal, float quality, uint32_t serial, FILE* file, std::string& error)
+{
     CEncoder encoder;
     if (!encoder.Start(signal.Channels(), quality, serial)) {
         error = "the encoder refused its settings";
@@ -122,8 +131,8 @@ bool EncodeInto(const CSignal& signal, float quality, uint32_t serial, FILE* fil
 
 } // namespace
 
-bool WriteOggVorbis(const CSignal& signal, float quality, uint32_t serial, const std::string& path,
-                    std::string& error) {
+bool WriteOggVorbis(const CSignal& signal, float quality, uint32_t serial, const std::string& path, std::string& error)
+{
     std::string temporary = path + ".part";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) {

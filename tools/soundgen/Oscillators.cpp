@@ -6,7 +6,8 @@ namespace {
 
 constexpr int kTableSize = 4096;
 
-const std::array<float, kTableSize + 1>& SineTable() {
+const std::array<float, kTableSize + 1>& SineTable()
+{
     static const std::array<float, kTableSize + 1> table = [] {
         std::array<float, kTableSize + 1> t{};
         for (int i = 0; i <= kTableSize; ++i)
@@ -18,7 +19,8 @@ const std::array<float, kTableSize + 1>& SineTable() {
 
 } // namespace
 
-float SineOfCycles(double cycles) {
+float SineOfCycles(double cycles)
+{
     const auto& table = SineTable();
     double x = (cycles - std::floor(cycles)) * kTableSize;
     auto i = static_cast<int>(x);

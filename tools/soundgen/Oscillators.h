@@ -16,7 +16,8 @@ public:
     double Step() const { return m_Step; }
     double Value() const { return m_Phase; }
     // Returns the phase before advancing.
-    double Advance() {
+    double Advance()
+    {
         double p = m_Phase;
         m_Phase += m_Step;
         if (m_Phase >= 1.0)
@@ -47,14 +48,16 @@ public:
     CSaw() = default;
     CSaw(double hz, double start) : m_Phase(hz, start) {}
     void SetHz(double hz) { m_Phase.SetHz(hz); }
-    float Next() {
+    float Next()
+    {
         double dt = m_Phase.Step();
         double t = m_Phase.Advance();
         return static_cast<float>(2.0 * t - 1.0 - Blep(t, dt));
     }
 
 private:
-    static double Blep(double t, double dt) {
+    static double Blep(double t, double dt)
+    {
         if (t < dt) {
             t /= dt;
             return t + t - t * t - 1.0;

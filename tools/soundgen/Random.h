@@ -7,7 +7,8 @@ class CRandom {
 public:
     explicit CRandom(uint64_t seed) : m_State(seed * 2862933555777941757ull + 3037000493ull) { Next(); }
 
-    uint32_t Next() {
+    uint32_t Next()
+    {
         uint64_t old = m_State;
         m_State = old * 6364136223846793005ull + 1442695040888963407ull;
         auto shifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);

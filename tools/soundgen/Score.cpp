@@ -8,25 +8,34 @@
 #include <string>
 
 #include "Random.h"
-#include "Signal.h"
 #include "ScoreErrors.h"
+#include "Signal.h"
 
 namespace {
 
-constexpr std::array<int, 7> ModeSteps(EMode mode) {
+constexpr std::array<int, 7> ModeSteps(EMode mode)
+{
     switch (mode) {
-    case EMode::kMajor: return {0, 2, 4, 5, 7, 9, 11};
-    case EMode::kDorian: return {0, 2, 3, 5, 7, 9, 10};
-    case EMode::kPhrygian: return {0, 1, 3, 5, 7, 8, 10};
-    case EMode::kLydian: return {0, 2, 4, 6, 7, 9, 11};
-    case EMode::kMixolydian: return {0, 2, 4, 5, 7, 9, 10};
-    case EMode::kMinor: return {0, 2, 3, 5, 7, 8, 10};
-    case EMode::kHarmonicMinor: return {0, 2, 3, 5, 7, 8, 11};
+    case EMode::kMajor:
+        return {0, 2, 4, 5, 7, 9, 11};
+    case EMode::kDorian:
+        return {0, 2, 3, 5, 7, 9, 10};
+    case EMode::kPhrygian:
+        return {0, 1, 3, 5, 7, 8, 10};
+    case EMode::kLydian:
+        return {0, 2, 4, 6, 7, 9, 11};
+    case EMode::kMixolydian:
+        return {0, 2, 4, 5, 7, 9, 10};
+    case EMode::kMinor:
+        return {0, 2, 3, 5, 7, 8, 10};
+    case EMode::kHarmonicMinor:
+        return {0, 2, 3, 5, 7, 8, 11};
     }
     return {0, 2, 4, 5, 7, 9, 11};
 }
 
-std::vector<std::string> Tokens(const char* text) {
+std::vector<std::string> Tokens(const char* text)
+{
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string token;
@@ -44,7 +53,8 @@ struct SDegree {
     bool m_Accent = false;
 };
 
-bool ReadDegree(const std::string& text, SDegree& out) {
+bool ReadDegree(const std::string& text, SDegree& out)
+{
     size_t i = 0;
     if (text.empty())
         return false;
@@ -61,19 +71,31 @@ bool ReadDegree(const std::string& text, SDegree& out) {
     }
     for (; i < text.size(); ++i) {
         switch (text[i]) {
-        case '#': out.m_Shift += 1; break;
-        case 'b': out.m_Shift -= 1; break;
-        case '+': out.m_Shift += 12; break;
-        case '-': out.m_Shift -= 12; break;
-        case '>': out.m_Accent = true; break;
-        default: return false;
+        case '#':
+            out.m_Shift += 1;
+            break;
+        case 'b':
+            out.m_Shift -= 1;
+            break;
+        case '+':
+            out.m_Shift += 12;
+            break;
+        case '-':
+            out.m_Shift -= 12;
+            break;
+        case '>':
+            out.m_Accent = true;
+            break;
+        default:
+            return false;
         }
     }
     return true;
 }
 
 // Splits "degree:length" into its parts; a missing length stays as it was.
-bool ReadTimed(const std::string& token, std::string& head, double& length) {
+bool ReadTimed(const std::string& token, std::string& head, double& length)
+{
     size_t colon = token.find(':');
     head = token.substr(0, colon);
     if (colon == std::string::npos)
@@ -93,7 +115,8 @@ struct SCandidateScore {
 };
 
 double VoicingCost(const std::vector<int>& voicing, const std::vector<int>* previous, const SChord& chord, int low,
-                   int high) {
+                   int high)
+{
     double cost = 0.0;
     size_t n = voicing.size();
     for (size_t i = 0; i < n; ++i) {
@@ -127,7 +150,8 @@ double VoicingCost(const std::vector<int>& voicing, const std::vector<int>* prev
     return cost;
 }
 
-std::vector<int> BestVoicing(const SChord& chord, const std::vector<int>* previous, int voices, int low, int high) {
+std::vector<int> BestVoicing(const SChord& chord, const std::vector<int>* previous, int voices, int low, int high)
+{
     std::vector<int> candidates;
     for (int p = low; p <= high; ++p)
         for (int tone : chord.m_Tones)
@@ -173,20 +197,26 @@ CKey::CKey(double tonicHz, EMode mode) : m_TonicHz(tonicHz), m_Steps(ModeSteps(m
 
 double CKey::Hz(double semitone) const { return m_TonicHz * std::pow(2.0, semitone / 12.0); }
 
-int CKey::Semitone(int degree) const {
+int CKey::Semitone(int degree) const
+{
     int d = degree - 1;
     int octave = d >= 0 ? d / 7 : -((6 - d) / 7);
     int index = d - 7 * octave;
     return m_Steps[static_cast<size_t>(index)] + 12 * octave;
 }
 
-SGrid SGrid::FromTempo(double bpm, int beatsPerBar, int bars) {
+SGrid SGrid::FromTempo(double bpm, int beatsPerBar, int bars)
+{
     return {static_cast<int64_t>(std::llround(60.0 * kSampleRate / bpm)), beatsPerBar, bars};
 }
 
-int64_t SGrid::FrameAt(double beat) const { return static_cast<int64_t>(std::llround(beat * static_cast<double>(m_BeatFrames))); }
+int64_t SGrid::FrameAt(double beat) const
+{
+    return static_cast<int64_t>(std::llround(beat * static_cast<double>(m_BeatFrames)));
+}
 
-NoteList ParseMelody(const CKey& key, const char* text, double startBeat, float velocity) {
+NoteList ParseMelody(const CKey& key, const char* text, double startBeat, float velocity)
+{
     NoteList notes;
     double beat = startBeat;
     double length = 1.0;
@@ -206,7 +236,8 @@ NoteList ParseMelody(const CKey& key, const char* text, double startBeat, float 
     return notes;
 }
 
-Progression ParseProgression(const CKey& key, const SGrid& grid, const char* text) {
+Progression ParseProgression(const CKey& key, const SGrid& grid, const char* text)
+{
     Progression chords;
     double beat = 0.0;
     double bars = 1.0;
@@ -234,7 +265,8 @@ Progression ParseProgression(const CKey& key, const SGrid& grid, const char* tex
     return chords;
 }
 
-std::vector<std::vector<int>> LeadVoices(const Progression& chords, int voices, int low, int high) {
+std::vector<std::vector<int>> LeadVoices(const Progression& chords, int voices, int low, int high)
+{
     std::vector<std::vector<int>> pass;
     std::vector<std::vector<int>> last;
     const std::vector<int>* previous = nullptr;
@@ -253,7 +285,8 @@ std::vector<std::vector<int>> LeadVoices(const Progression& chords, int voices, 
     return pass;
 }
 
-NoteList ChordPart(const Progression& chords, const std::vector<std::vector<int>>& voicings, float velocity) {
+NoteList ChordPart(const Progression& chords, const std::vector<std::vector<int>>& voicings, float velocity)
+{
     NoteList notes;
     if (chords.empty())
         return notes;
@@ -271,7 +304,8 @@ NoteList ChordPart(const Progression& chords, const std::vector<std::vector<int>
     return notes;
 }
 
-NoteList ChordPattern(const Progression& chords, const char* pattern, int octave, float velocity) {
+NoteList ChordPattern(const Progression& chords, const char* pattern, int octave, float velocity)
+{
     NoteList notes;
     std::vector<std::string> tokens = Tokens(pattern);
     if (tokens.empty())
@@ -304,7 +338,8 @@ NoteList ChordPattern(const Progression& chords, const char* pattern, int octave
 }
 
 NoteList Arpeggio(const Progression& chords, const std::vector<std::vector<int>>& voicings, const char* pattern,
-                  double step, double gate, float velocity) {
+                  double step, double gate, float velocity)
+{
     NoteList notes;
     std::vector<std::string> tokens = Tokens(pattern);
     if (tokens.empty() || chords.empty())
@@ -331,7 +366,8 @@ NoteList Arpeggio(const Progression& chords, const std::vector<std::vector<int>>
     return notes;
 }
 
-NoteList Repeat(const NoteList& part, double every, int times) {
+NoteList Repeat(const NoteList& part, double every, int times)
+{
     NoteList out;
     for (int t = 0; t < times; ++t)
         for (SNote n : part) {
@@ -341,31 +377,36 @@ NoteList Repeat(const NoteList& part, double every, int times) {
     return out;
 }
 
-NoteList Join(std::initializer_list<NoteList> parts) {
+NoteList Join(std::initializer_list<NoteList> parts)
+{
     NoteList out;
     for (const NoteList& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-void Shift(NoteList& part, double beats, double semitones) {
+void Shift(NoteList& part, double beats, double semitones)
+{
     for (SNote& n : part) {
         n.m_Beat += beats;
         n.m_Semitone += semitones;
     }
 }
 
-void Velocities(NoteList& part, const std::function<float(const SNote&)>& gain) {
+void Velocities(NoteList& part, const std::function<float(const SNote&)>& gain)
+{
     for (SNote& n : part)
         n.m_Velocity *= gain(n);
 }
 
-void Pans(NoteList& part, const std::function<float(const SNote&)>& pan) {
+void Pans(NoteList& part, const std::function<float(const SNote&)>& pan)
+{
     for (SNote& n : part)
         n.m_Pan = pan(n);
 }
 
-void Humanize(NoteList& part, uint64_t seed, double beats, float velocity) {
+void Humanize(NoteList& part, uint64_t seed, double beats, float velocity)
+{
     CRandom rng(seed);
     for (SNote& n : part) {
         n.m_Beat += beats * rng.Noise();
@@ -373,14 +414,16 @@ void Humanize(NoteList& part, uint64_t seed, double beats, float velocity) {
     }
 }
 
-const SChord& ChordAt(const Progression& chords, double beat) {
+const SChord& ChordAt(const Progression& chords, double beat)
+{
     for (const SChord& chord : chords)
         if (beat >= chord.m_Beat - 1e-9 && beat < chord.m_Beat + chord.m_Beats - 1e-9)
             return chord;
     return chords.back();
 }
 
-Progression RepeatChords(const Progression& chords, int times) {
+Progression RepeatChords(const Progression& chords, int times)
+{
     Progression out;
     if (chords.empty())
         return out;
@@ -393,7 +436,8 @@ Progression RepeatChords(const Progression& chords, int times) {
     return out;
 }
 
-NoteList Between(const NoteList& part, double from, double to) {
+NoteList Between(const NoteList& part, double from, double to)
+{
     NoteList out;
     for (const SNote& n : part)
         if (n.m_Beat >= from - 1e-9 && n.m_Beat < to - 1e-9)
@@ -401,7 +445,8 @@ NoteList Between(const NoteList& part, double from, double to) {
     return out;
 }
 
-void AccentBars(NoteList& part, int beatsPerBar, float downbeat, float offbeat) {
+void AccentBars(NoteList& part, int beatsPerBar, float downbeat, float offbeat)
+{
     for (SNote& n : part) {
         double inBar = std::fmod(n.m_Beat, static_cast<double>(beatsPerBar));
         double inBeat = inBar - std::floor(inBar);
@@ -413,7 +458,8 @@ void AccentBars(NoteList& part, int beatsPerBar, float downbeat, float offbeat) 
 }
 
 NoteList Sprinkle(const Progression& chords, uint64_t seed, int count, int low, int high, double step, double beats,
-                  float velocity) {
+                  float velocity)
+{
     NoteList notes;
     if (chords.empty())
         return notes;
@@ -433,7 +479,8 @@ NoteList Sprinkle(const Progression& chords, uint64_t seed, int count, int low, 
         if (tones.empty())
             continue;
         int tone = tones[static_cast<size_t>(rng.Below(static_cast<int>(tones.size())))];
-        notes.push_back({beat, beats, static_cast<double>(tone), velocity * rng.Range(0.6f, 1.0f), rng.Range(-0.8f, 0.8f)});
+        notes.push_back(
+            {beat, beats, static_cast<double>(tone), velocity * rng.Range(0.6f, 1.0f), rng.Range(-0.8f, 0.8f)});
     }
     return notes;
 }

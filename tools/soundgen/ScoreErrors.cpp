@@ -7,7 +7,8 @@ namespace {
 std::atomic<bool> g_ScoreErrors{false};
 }
 
-void ReportScoreError(const std::string& what) {
+void ReportScoreError(const std::string& what)
+{
     std::fprintf(stderr, "soundgen: %s\n", what.c_str());
     g_ScoreErrors = true;
 }

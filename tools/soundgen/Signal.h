@@ -46,7 +46,8 @@ private:
 // Closes the last `fade` frames of a sound to silence along a straight line, so that a sound cut
 // short ends without a click.
 void FadeOut(float* samples, int64_t frames, int64_t fade);
-inline void FadeOut(std::vector<float>& samples, int64_t fade) {
+inline void FadeOut(std::vector<float>& samples, int64_t fade)
+{
     FadeOut(samples.data(), static_cast<int64_t>(samples.size()), fade);
 }
 

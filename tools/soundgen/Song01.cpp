@@ -21,15 +21,15 @@ constexpr const char* kTune =
     "4:1.5 3:0.5 2:1 1:1 | 2:4 | 3:1 2:1 1:2 | 2:2 7-:2 | 1:3";
 
 // The first half answers the pad with a few high bells.
-constexpr const char* kCalls =
-    "r:6 5+:2 | r:4 | r:2 3+:2 | 1+:4 | r:6 6:2 | 5:4 | r:4 | 3:2 5:2";
+constexpr const char* kCalls = "r:6 5+:2 | r:4 | r:2 3+:2 | 1+:4 | r:6 6:2 | 5:4 | r:4 | 3:2 5:2";
 
 // A bowed line under the second phrase of each half.
 constexpr const char* kBowed = "5-:8 | 6-:4 5-:4 | 4-:8 | 3-:4 2-:4";
 
 } // namespace
 
-std::vector<CSignal> RenderSong1() {
+std::vector<CSignal> RenderSong1()
+{
     SGrid grid = SGrid::FromTempo(72.0, 4, 32);
     CKey key(kTonicSong1, EMode::kMajor);
     CSongMix mix(grid, key, 101);
@@ -50,7 +50,9 @@ std::vector<CSignal> RenderSong1() {
     NoteList arp = Arpeggio(chords, voicings, "0 2 1 3 2 4 3 1", 0.5, 1.5, 0.6f);
     AccentBars(arp, 4, 1.2f, 0.8f);
     // It grows over the first phrase of each half.
-    Velocities(arp, [](const SNote& n) { return static_cast<float>(0.7 + 0.3 * std::min(1.0, std::fmod(n.m_Beat, 64.0) / 16.0)); });
+    Velocities(arp, [](const SNote& n) {
+        return static_cast<float>(0.7 + 0.3 * std::min(1.0, std::fmod(n.m_Beat, 64.0) / 16.0));
+    });
     Pans(arp, [](const SNote& n) { return static_cast<int>(n.m_Beat * 2.0) % 2 == 0 ? -0.45f : 0.45f; });
     Humanize(arp, 11, 0.01, 0.08f);
     mix.Play(pluck, arp, {2.2f, 0.35f, 0.25f});

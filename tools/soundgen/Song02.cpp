@@ -23,7 +23,8 @@ constexpr const char* kTune =
 
 } // namespace
 
-std::vector<CSignal> RenderSong2() {
+std::vector<CSignal> RenderSong2()
+{
     SGrid grid = SGrid::FromTempo(90.0, 3, 48);
     CKey key(kTonicOthers, EMode::kDorian);
     CSongMix mix(grid, key, 202);

@@ -23,7 +23,8 @@ constexpr const char* kSecond =
 
 } // namespace
 
-std::vector<CSignal> RenderSong3() {
+std::vector<CSignal> RenderSong3()
+{
     SGrid grid = SGrid::FromTempo(66.0, 4, 32);
     CKey key(kTonicOthers, EMode::kMajor);
     CSongMix mix(grid, key, 303);

@@ -11,15 +11,14 @@ namespace {
 
 constexpr const char* kChords = "1.3.5.7:4 1.2.4.6:4 6.1.3.5:4 3.5.7.2:4 5.7.2.4:2 2.4.6.1:2 1.3.5.2:4";
 
-constexpr const char* kLine =
-    "5-:8 3-:8 | 4-:8 6-:8 | 3-:8 1-:4 2-:4 | 7--:8 5--:8 | 7--:8 6--:8 | 2-:4 1-:12";
+constexpr const char* kLine = "5-:8 3-:8 | 4-:8 6-:8 | 3-:8 1-:4 2-:4 | 7--:8 5--:8 | 7--:8 6--:8 | 2-:4 1-:12";
 
-constexpr const char* kDrops =
-    "r:6 5+:2 | 9:4 r:4 | r:8 | 4+:2 3+:6 | r:12 6:4 | r:16 | r:4 9:4 6:8 | r:4 2+:4 1+:8";
+constexpr const char* kDrops = "r:6 5+:2 | 9:4 r:4 | r:8 | 4+:2 3+:6 | r:12 6:4 | r:16 | r:4 9:4 6:8 | r:4 2+:4 1+:8";
 
 } // namespace
 
-std::vector<CSignal> RenderSong4() {
+std::vector<CSignal> RenderSong4()
+{
     SGrid grid = SGrid::FromTempo(56.0, 4, 24);
     CKey key(kTonicOthers, EMode::kLydian);
     CSongMix mix(grid, key, 404);

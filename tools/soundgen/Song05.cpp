@@ -13,8 +13,7 @@ constexpr const char* kChords =
     "1.3.5.2:2 6.1.3.5:2 4.6.1.3:2 5.7.2.4:2 1.3.5:2 3.5.7.2:2 6.1.3:2 5.7.2:2 "
     "4.6.1.3:2 1.3.5.2:2 6.1.3.5:2 5.7.2.4:2 4.6.1:2 5.7.2.4:2 1.3.5:2 5.7.2:2";
 
-constexpr const char* kCalls =
-    "r:8 5+:2 6+:1 5+:1 r:4 3+:2 4+:1 3+:1 r:20 3+:2 5+:2 r:12 7+:2 5+:2 r:4";
+constexpr const char* kCalls = "r:8 5+:2 6+:1 5+:1 r:4 3+:2 4+:1 3+:1 r:20 3+:2 5+:2 r:12 7+:2 5+:2 r:4";
 
 constexpr const char* kTune =
     "6:3 5:1 4:2 3:2 | 2:4 1:2 3:2 | 5:3 6:1 8:4 | 7:4 6:2 5:2 | "
@@ -22,7 +21,8 @@ constexpr const char* kTune =
 
 } // namespace
 
-std::vector<CSignal> RenderSong5() {
+std::vector<CSignal> RenderSong5()
+{
     SGrid grid = SGrid::FromTempo(70.0, 4, 32);
     CKey key(kTonicOthers, EMode::kHarmonicMinor);
     CSongMix mix(grid, key, 505);

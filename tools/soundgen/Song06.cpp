@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr const char* kChords =
-    "1.3.5.7.2:4 6.1.3.5:4 3.5.7.2:4 7.2.4.6:4 4.6.1.3.5:4 6.1.3.5:4 5.7.2.4:4 7.3.4.6:4";
+constexpr const char* kChords = "1.3.5.7.2:4 6.1.3.5:4 3.5.7.2:4 7.2.4.6:4 4.6.1.3.5:4 6.1.3.5:4 5.7.2.4:4 7.3.4.6:4";
 
 constexpr const char* kCello = "4-:6 3-:2 | 1-:8 | 3-:6 5-:2 | 6-:8 | 5-:6 7-:2 | 5-:8 | 4-:8 | 6-:4 7-:4";
 
 } // namespace
 
-std::vector<CSignal> RenderSong6() {
+std::vector<CSignal> RenderSong6()
+{
     SGrid grid = SGrid::FromTempo(64.0, 4, 32);
     CKey key(kTonicOthers, EMode::kMinor);
     CSongMix mix(grid, key, 606);
@@ -43,7 +43,8 @@ std::vector<CSignal> RenderSong6() {
     ping.m_Decay = 3.0;
     NoteList pings;
     for (int p = 0; p < 4; ++p)
-        pings.push_back({32.0 * p + 0.5, 1.0, static_cast<double>(key.Semitone(5) + 12), 0.6f, p % 2 == 0 ? -0.4f : 0.4f});
+        pings.push_back(
+            {32.0 * p + 0.5, 1.0, static_cast<double>(key.Semitone(5) + 12), 0.6f, p % 2 == 0 ? -0.4f : 0.4f});
     mix.Play(ping, pings, {0.8f, 0.6f, 0.8f});
 
     CBell drop;

@@ -28,7 +28,8 @@ constexpr const char* kTune =
 
 } // namespace
 
-std::vector<CSignal> RenderSong7() {
+std::vector<CSignal> RenderSong7()
+{
     SGrid grid = SGrid::FromTempo(92.0, 4, 48);
     CKey key(kTonicSong7, EMode::kMixolydian);
     CSongMix mix(grid, key, 707);

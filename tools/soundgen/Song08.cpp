@@ -12,16 +12,15 @@ namespace {
 constexpr const char* kChords =
     "1.3.5.7:4 6.1.3.5:4 3.5.7.2:4 7.2.4.6:4 1.3.5.2:4 4.6.1.3:4 6.1.3.5:4 5.7.2.4:4 6.1.3.5.7:4 7.2.4.6:4";
 
-constexpr const char* kLine =
-    "5:6 4:2 3:8 | 4:6 6:2 3:4 4:4 | 3:8 5:4 6:4 | 5:6 7-:2 2:8 | 6:8 8:4 7:4 | 7:8 6:8";
+constexpr const char* kLine = "5:6 4:2 3:8 | 4:6 6:2 3:4 4:4 | 3:8 5:4 6:4 | 5:6 7-:2 2:8 | 6:8 8:4 7:4 | 7:8 6:8";
 
 // Two notes a step apart that lean on each other, now and then.
-constexpr const char* kSighs =
-    "r:10 2+:2 1+:4 | r:26 6:2 5:4 | r:28 4+:2 3+:4 | r:24 7:2 6:4 | r:26 9:2 8:4 | r:16";
+constexpr const char* kSighs = "r:10 2+:2 1+:4 | r:26 6:2 5:4 | r:28 4+:2 3+:4 | r:24 7:2 6:4 | r:26 9:2 8:4 | r:16";
 
 } // namespace
 
-std::vector<CSignal> RenderSong8() {
+std::vector<CSignal> RenderSong8()
+{
     SGrid grid = SGrid::FromTempo(80.0, 4, 40);
     CKey key(kTonicOthers, EMode::kMinor);
     CSongMix mix(grid, key, 808);

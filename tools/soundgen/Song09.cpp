@@ -20,7 +20,8 @@ constexpr const char* kCounter = "5-:8 | 6-:8 | 7-:4 6-:4 | 5-:8 | 5-:8 | 4-:8 |
 
 } // namespace
 
-std::vector<CSignal> RenderSong9() {
+std::vector<CSignal> RenderSong9()
+{
     SGrid grid = SGrid::FromTempo(100.0, 4, 48);
     CKey key(kTonicOthers, EMode::kDorian);
     CSongMix mix(grid, key, 909);

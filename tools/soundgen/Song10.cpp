@@ -31,14 +31,16 @@ struct SSong {
     std::vector<std::vector<int>> m_Voicings = LeadVoices(m_Chords, 4, -9, 9);
 };
 
-SReverbShape Room(double seconds, double size) {
+SReverbShape Room(double seconds, double size)
+{
     SReverbShape room;
     room.m_Seconds = seconds;
     room.m_Size = size;
     return room;
 }
 
-CSignal Beat(const SSong& song) {
+CSignal Beat(const SSong& song)
+{
     CSongMix mix(song.m_Grid, song.m_Key, 1001);
     CPulse kick;
     kick.m_Decay = 0.4;
@@ -75,7 +77,8 @@ CSignal Beat(const SSong& song) {
     return mix.Finish(Room(1.5, 0.8), EchoInBeats(song.m_Grid, 0.75, 0.75, 0.0f, 3000.0), 0.0f);
 }
 
-CSignal Base(const SSong& song) {
+CSignal Base(const SSong& song)
+{
     CSongMix mix(song.m_Grid, song.m_Key, 1003);
     CPad pad;
     pad.m_Cutoff = 1000.0;
@@ -90,7 +93,8 @@ CSignal Base(const SSong& song) {
     return mix.Finish(Room(4.0, 1.4), EchoInBeats(song.m_Grid, 0.75, 0.75, 0.0f, 3000.0), 0.0f);
 }
 
-CSignal Tones(const SSong& song) {
+CSignal Tones(const SSong& song)
+{
     CSongMix mix(song.m_Grid, song.m_Key, 1004);
     CBell bell;
     bell.m_Decay = 3.5;
@@ -101,7 +105,8 @@ CSignal Tones(const SSong& song) {
     return mix.Finish(Room(4.5, 1.4), EchoInBeats(song.m_Grid, 0.75, 1.5, 0.35f, 3000.0), 0.5f);
 }
 
-CSignal ZonePulse(const SSong& song) {
+CSignal ZonePulse(const SSong& song)
+{
     CSongMix mix(song.m_Grid, song.m_Key, 1006);
     CPulse pulse;
     pulse.m_Decay = 0.3;
@@ -114,7 +119,8 @@ CSignal ZonePulse(const SSong& song) {
     return mix.Finish(Room(3.5, 1.2), EchoInBeats(song.m_Grid, 0.75, 1.5, 0.45f, 2500.0), 0.4f);
 }
 
-CSignal WaveWash(const SSong& song) {
+CSignal WaveWash(const SSong& song)
+{
     CSongMix mix(song.m_Grid, song.m_Key, 1007);
     CNoiseSwell wave;
     wave.m_From = 0.7;
@@ -139,7 +145,8 @@ CSignal WaveWash(const SSong& song) {
     return mix.Finish(Room(6.0, 1.8), EchoInBeats(song.m_Grid, 0.75, 0.75, 0.0f, 3000.0), 0.0f);
 }
 
-CSignal Static(const SSong& song) {
+CSignal Static(const SSong& song)
+{
     CSongMix mix(song.m_Grid, song.m_Key, 1008);
     CTick grain;
     grain.m_Decay = 0.012;
@@ -161,7 +168,8 @@ CSignal Static(const SSong& song) {
 
 } // namespace
 
-std::vector<CSignal> RenderSong10() {
+std::vector<CSignal> RenderSong10()
+{
     SSong song;
     return {Beat(song), Base(song), Tones(song), ZonePulse(song), WaveWash(song), Static(song)};
 }

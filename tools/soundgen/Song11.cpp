@@ -24,14 +24,16 @@ struct SSong {
     std::vector<std::vector<int>> m_Voicings = LeadVoices(m_Chords, 4, -9, 9);
 };
 
-SReverbShape Room() {
+SReverbShape Room()
+{
     SReverbShape room;
     room.m_Seconds = 5.0;
     room.m_Size = 1.5;
     return room;
 }
 
-CSignal Cycles(const SSong& song) {
+CSignal Cycles(const SSong& song)
+{
     CSongMix mix(song.m_Grid, song.m_Key, 1101);
     CPad pad;
     pad.m_Cutoff = 1200.0;
@@ -54,7 +56,8 @@ CSignal Cycles(const SSong& song) {
     return mix.Finish(Room(), EchoInBeats(song.m_Grid, 1.0, 1.5, 0.3f, 3000.0), 0.5f);
 }
 
-CSignal Pull(const SSong& song) {
+CSignal Pull(const SSong& song)
+{
     CSongMix mix(song.m_Grid, song.m_Key, 1103);
     CBell bell;
     bell.m_Decay = 1.5;
@@ -81,7 +84,8 @@ CSignal Pull(const SSong& song) {
 
 } // namespace
 
-std::vector<CSignal> RenderSong11() {
+std::vector<CSignal> RenderSong11()
+{
     SSong song;
     return {Cycles(song), Pull(song)};
 }

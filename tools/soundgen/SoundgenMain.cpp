@@ -34,7 +34,8 @@ struct SOptions {
     bool m_List = false;
 };
 
-bool ReadOptions(int argc, char** argv, SOptions& options) {
+bool ReadOptions(int argc, char** argv, SOptions& options)
+{
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--list") {
@@ -52,7 +53,8 @@ bool ReadOptions(int argc, char** argv, SOptions& options) {
     return options.m_List || !options.m_Output.empty();
 }
 
-bool Wanted(const SSoundSet& set, const std::vector<std::string>& only) {
+bool Wanted(const SSoundSet& set, const std::vector<std::string>& only)
+{
     if (only.empty())
         return true;
     for (const std::string& file : set.m_Files)
@@ -63,14 +65,16 @@ bool Wanted(const SSoundSet& set, const std::vector<std::string>& only) {
 }
 
 // A fixed serial number for each file's stream, from its name.
-uint32_t StreamSerial(const std::string& name) {
+uint32_t StreamSerial(const std::string& name)
+{
     uint32_t h = 2166136261u;
     for (char c : name)
         h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h & 0x7fffffffu;
 }
 
-bool MakeDirectory(const std::string& path) {
+bool MakeDirectory(const std::string& path)
+{
     struct stat info;
     if (stat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
@@ -79,7 +83,8 @@ bool MakeDirectory(const std::string& path) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     SOptions options;
     if (!ReadOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR [FILE...] [--threads N] | --list\n", argv[0]);

@@ -15,7 +15,8 @@ constexpr std::array<float, 8> kRightSigns = {1, 1, -1, -1, 1, 1, -1, -1};
 
 } // namespace
 
-CReverb::CReverb(const SReverbShape& shape) : m_Width(shape.m_Width) {
+CReverb::CReverb(const SReverbShape& shape) : m_Width(shape.m_Width)
+{
     for (int i = 0; i < kLines; ++i) {
         auto frames = static_cast<size_t>(std::max(2.0, kLineFrames[static_cast<size_t>(i)] * shape.m_Size));
         m_Lines[static_cast<size_t>(i)].m_Data.assign(frames, 0.0f);
@@ -34,7 +35,8 @@ CReverb::CReverb(const SReverbShape& shape) : m_Width(shape.m_Width) {
     }
 }
 
-void CReverb::Process(float inLeft, float inRight, float& outLeft, float& outRight) {
+void CReverb::Process(float inLeft, float inRight, float& outLeft, float& outRight)
+{
     float l = m_PreLeft.Read();
     float r = m_PreRight.Read();
     m_PreLeft.Write(inLeft);
@@ -71,9 +73,12 @@ void CReverb::Process(float inLeft, float inRight, float& outLeft, float& outRig
 CEcho::CEcho(const SEchoShape& shape)
     : m_Left(static_cast<size_t>(std::max<int64_t>(1, shape.m_LeftFrames)), 0.0f),
       m_Right(static_cast<size_t>(std::max<int64_t>(1, shape.m_RightFrames)), 0.0f), m_Feedback(shape.m_Feedback),
-      m_ToneCoefficient(static_cast<float>(1.0 - std::exp(-2.0 * kPi * shape.m_Tone / kSampleRate))) {}
+      m_ToneCoefficient(static_cast<float>(1.0 - std::exp(-2.0 * kPi * shape.m_Tone / kSampleRate)))
+{
+}
 
-void CEcho::Process(float inLeft, float inRight, float& outLeft, float& outRight) {
+void CEcho::Process(float inLeft, float inRight, float& outLeft, float& outRight)
+{
     float l = m_Left[m_AtLeft];
     float r = m_Right[m_AtRight];
     m_ToneLeft += m_ToneCoefficient * (l - m_ToneLeft);

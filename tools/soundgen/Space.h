@@ -7,9 +7,9 @@
 // The rooms and echoes our sounds ring in.
 
 struct SReverbShape {
-    double m_Seconds = 3.5;  // time for the tail to fall to a thousandth
-    double m_Size = 1.0;     // scales the room's delay lines
-    double m_Damping = 0.5;  // 0: highs ring as long as lows; 1: they die much sooner
+    double m_Seconds = 3.5; // time for the tail to fall to a thousandth
+    double m_Size = 1.0;    // scales the room's delay lines
+    double m_Damping = 0.5; // 0: highs ring as long as lows; 1: they die much sooner
     double m_PreDelay = 0.02;
     float m_Width = 1.0f;
 };
@@ -27,7 +27,8 @@ private:
         std::vector<float> m_Data;
         size_t m_At = 0;
         float Read() const { return m_Data[m_At]; }
-        void Write(float v) {
+        void Write(float v)
+        {
             m_Data[m_At] = v;
             m_At = m_At + 1 == m_Data.size() ? 0 : m_At + 1;
         }
@@ -35,7 +36,8 @@ private:
     struct SAllpass {
         SDelay m_Delay;
         float m_Gain = 0.6f;
-        float Process(float x) {
+        float Process(float x)
+        {
             float held = m_Delay.Read();
             float v = x + m_Gain * held;
             m_Delay.Write(v);
@@ -77,7 +79,8 @@ private:
 // second time is kept, so that the tail of the loop's end rings on into its beginning exactly
 // as it will when the game plays the loop again; a one-shot is run once.
 template <class Processor>
-CSignal ProcessSignal(const CSignal& in, Processor& processor) {
+CSignal ProcessSignal(const CSignal& in, Processor& processor)
+{
     CSignal out(2, in.Frames(), in.IsLooped());
     const float* l = in.Channel(0);
     const float* r = in.Channel(in.Channels() - 1);

@@ -5,7 +5,8 @@
 #include <thread>
 #include <vector>
 
-void CWorkQueue::Push(std::function<void()> job, bool urgent) {
+void CWorkQueue::Push(std::function<void()> job, bool urgent)
+{
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (urgent)
@@ -16,7 +17,8 @@ void CWorkQueue::Push(std::function<void()> job, bool urgent) {
     m_Changed.notify_one();
 }
 
-void CWorkQueue::Run(int threads) {
+void CWorkQueue::Run(int threads)
+{
     std::vector<std::thread> workers;
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([this] { Work(); });
@@ -24,7 +26,8 @@ void CWorkQueue::Run(int threads) {
         t.join();
 }
 
-void CWorkQueue::Work() {
+void CWorkQueue::Work()
+{
     for (;;) {
         std::function<void()> job;
         {
@@ -45,7 +48,8 @@ void CWorkQueue::Work() {
     }
 }
 
-int UsableProcessors() {
+int UsableProcessors()
+{
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0)
