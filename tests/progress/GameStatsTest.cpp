@@ -712,10 +712,11 @@ TEST_F(GameStatsTest, FailedSaveKeepsTheOldFile)
         std::function<void()> block;
         std::function<void()> unblock;
         bool needsNonRoot;
+        std::string detail; // the line that names the path and the system's reason
     } cases[] = {
         {"the temporary name is taken by a directory",
          [&] { fs::create_directories(user + "Tarvo.sta.tmp/x"); }, [&] { fs::remove_all(user + "Tarvo.sta.tmp"); },
-         false},
+         false, "ERR: Couldn't create " + user + "Tarvo.sta.tmp: Is a directory\n"},
         {"the disk takes no more bytes",
          [] {
              signal(SIGXFSZ, SIG_IGN);
@@ -731,8 +732,9 @@ TEST_F(GameStatsTest, FailedSaveKeepsTheOldFile)
              setrlimit(RLIMIT_FSIZE, &lim);
              signal(SIGXFSZ, SIG_DFL);
          },
-         false},
-        {"the directory is read-only", [&] { chmod(user.c_str(), 0555); }, [&] { chmod(user.c_str(), 0755); }, true},
+         false, "ERR: Couldn't write " + user + "Tarvo.sta.tmp: File too large\n"},
+        {"the directory is read-only", [&] { chmod(user.c_str(), 0555); }, [&] { chmod(user.c_str(), 0755); }, true,
+         "ERR: Couldn't create " + user + "Tarvo.sta.tmp: Permission denied\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -752,6 +754,7 @@ TEST_F(GameStatsTest, FailedSaveKeepsTheOldFile)
         c.unblock();
         EXPECT_FALSE(saved);
         EXPECT_TRUE(m_Log.Contains(L"ERR: Couldn't")) << std::string(m_Log.Text().begin(), m_Log.Text().end());
+        EXPECT_TRUE(m_Log.Contains(Wide(c.detail))) << c.detail;
         EXPECT_EQ(ReadStats(), old);
 
         ASSERT_TRUE(s.SaveStats()) << "saving works again once the cause is gone";
@@ -759,14 +762,16 @@ TEST_F(GameStatsTest, FailedSaveKeepsTheOldFile)
         EXPECT_FALSE(PathExists(StatsPath() + ".tmp"));
     }
 
-    // "Tarvo.sta" itself a directory: it cannot be replaced, and stays.
+    // "Tarvo.sta" itself a directory: it is not replaced, and the log says where and why.
     fs::remove(StatsPath());
     fs::create_directories(StatsPath() + "/keep");
     CGameStats s;
     s.LoadStats(false);
     m_Log.Clear();
     EXPECT_FALSE(s.SaveStats());
-    EXPECT_TRUE(m_Log.Contains(L"ERR: Couldn't save stats to Tarvo.sta"));
+    const std::wstring path = Wide(StatsPath());
+    EXPECT_TRUE(m_Log.Contains(L"ERR: Won't replace " + path + L": it is not a regular file\n")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains(L"ERR: Couldn't open Tarvo.sta to save stats"));
     EXPECT_TRUE(fs::is_directory(StatsPath() + "/keep"));
 }
 
