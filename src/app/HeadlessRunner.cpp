@@ -566,7 +566,7 @@ int RunHeadless(int argc, char** argv)
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
         char* startArgs[] = {argv[0], windowOption, soundOption, splashOption, nullptr};
         StartApp(4, startArgs, adapter);
-        SetAppRunning(true);
+        SetAppRunning(!IsAppExitRequested()); // an exitApp in the start-up files ends the run
         game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
         adapter.Initialize(false, false);
 

@@ -9,7 +9,5 @@ int main(int argc, char** argv)
 {
     CGame game(GetWorld(), GetGameStats());
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, [&game] {
-        return std::make_unique<CHeadlessWindow>([&game] { game.OnWindowClosed(); });
-    });
+    return RunApp(argc, argv, adapter, [] { return std::make_unique<CHeadlessWindow>(); });
 }
