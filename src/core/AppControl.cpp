@@ -20,11 +20,11 @@ volatile std::sig_atomic_t g_CloseSignal = 0;
 
 constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_PreviousActions[std::size(kCloseSignals)];
-
-void OnCloseSignal(int) { g_CloseSignal = 1; }
 bool g_CursorShown = false;
 ICursorHost* g_CursorHost = nullptr;
 std::vector<pid_t> g_Launched;
+
+void OnCloseSignal(int) { g_CloseSignal = 1; }
 
 // Collects the browsers started earlier that have finished, so that none stays a zombie.
 void ReapLaunched()

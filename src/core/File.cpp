@@ -50,22 +50,27 @@ void LogPathErrno(const wchar_t* what, const std::string& path, int error)
     LogPathError(what, path, ReasonText(error).CStr());
 }
 
+enum class EOpenOutcome {
+    kOpened,
+    kFailed,     // errno tells why
+    kNotRegular, // a folder, named pipe, device or socket
+};
+
 // Opens without ever blocking (a named pipe with no writer, or with no reader, would otherwise
-// hold the game in open) and keeps the descriptor only when it names a regular file. -1, with
-// errno set, when the open fails; -2 when the file is of another kind (closed again).
-int OpenRegular(const std::string& path, int flags, mode_t mode = 0666)
+// hold the game in open) and keeps the descriptor only when it names a regular file.
+EOpenOutcome OpenRegular(const std::string& path, int flags, int& fd)
 {
-    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
-        return errno == ENXIO ? -2 : -1; // ENXIO: a pipe no one reads, or a device
-    
+        return errno == ENXIO ? EOpenOutcome::kNotRegular : EOpenOutcome::kFailed; // ENXIO: a pipe no one reads
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return -2;
+        fd = -1;
+        return EOpenOutcome::kNotRegular;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return EOpenOutcome::kOpened;
 }
 
 void WarnNotRegular(const std::string& path)
@@ -189,12 +194,13 @@ bool CFile::OpenWriteCommon(const wchar_t* name, bool /*text*/, bool append)
         return false;
     std::string path = PathBytes((GetUserDirectory() + name).CStr());
     // Opened before truncating, so that a named pipe or a device is never written into.
-    int fd = OpenRegular(path, O_WRONLY | O_CREAT | (append ? O_APPEND : 0));
-    if (fd == -2) {
+    int fd = -1;
+    EOpenOutcome outcome = OpenRegular(path, O_WRONLY | O_CREAT | (append ? O_APPEND : 0), fd);
+    if (outcome == EOpenOutcome::kNotRegular) {
         WarnNotRegular(path);
         return false;
     }
-    if (fd < 0) {
+    if (outcome == EOpenOutcome::kFailed) {
         LogPathErrno(L"Couldn't open", path, errno);
         return false;
     }
@@ -227,12 +233,14 @@ bool CFile::OpenWriteSafe(const wchar_t* name, bool /*text*/)
     }
     const std::string temp = final + ".tmp";
     // A stale link left under the temporary name is not followed.
-    int fd = OpenRegular(temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
-    if (fd < 0) {
-        if (fd == -2)
-            LogPathError(L"Couldn't create", temp, L"something other than a file has that name");
-        else
-            LogPathErrno(L"Couldn't create", temp, errno);
+    int fd = -1;
+    EOpenOutcome outcome = OpenRegular(temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, fd);
+    if (outcome == EOpenOutcome::kNotRegular) {
+        LogPathError(L"Couldn't create", temp, L"something other than a file has that name");
+        return false;
+    }
+    if (outcome == EOpenOutcome::kFailed) {
+        LogPathErrno(L"Couldn't create", temp, errno);
         return false;
     }
     // The new file keeps the permissions the player gave the old one.
@@ -479,12 +487,13 @@ int OpenInDirectories(const wchar_t* name, FILE*& stream)
     const CWideString* dirs[2] = {&GetUserDirectory(), &GetInstallDirectory()};
     for (const CWideString* dir : dirs) {
         std::string path = PathBytes((*dir + name).CStr());
-        int fd = OpenRegular(path, O_RDONLY);
-        if (fd == -2) {
+        int fd = -1;
+        EOpenOutcome outcome = OpenRegular(path, O_RDONLY, fd);
+        if (outcome == EOpenOutcome::kNotRegular) {
             WarnNotRegular(path);
             continue;
         }
-        if (fd < 0) {
+        if (outcome == EOpenOutcome::kFailed) {
             if (errno != ENOENT && errno != ENOTDIR)
                 LogPathErrno(L"Couldn't read", path, errno);
             continue;
@@ -526,25 +535,30 @@ int LoadFile(const wchar_t* name, uint8_t** buffer)
 
 bool FileExists(const wchar_t* name, bool userDirectoryOnly)
 {
-    CWideString path;
-    return FindFile(name, userDirectoryOnly, path);
+    if (!name || !name[0])
+        return false;
+    struct stat st{};
+    if (StatFile((GetUserDirectory() + name).CStr(), st) == 0)
+        return true;
+    return !userDirectoryOnly && StatFile((GetInstallDirectory() + name).CStr(), st) == 0;
 }
 
 bool FindFile(const wchar_t* name, bool userDirectoryOnly, CWideString& path)
 {
     if (!name || !name[0])
         return false;
-    struct stat st{};
-    CWideString user = GetUserDirectory() + name;
-    if (StatFile(user.CStr(), st) == 0) {
-        path = user;
-        return true;
-    }
-    if (userDirectoryOnly)
-        return false;
-    CWideString install = GetInstallDirectory() + name;
-    if (StatFile(install.CStr(), st) == 0) {
-        path = install;
+    const CWideString* dirs[2] = {&GetUserDirectory(), &GetInstallDirectory()};
+    for (int i = 0; i < (userDirectoryOnly ? 1 : 2); ++i) {
+        CWideString candidate = *dirs[i] + name;
+        struct stat st{};
+        if (StatFile(candidate.CStr(), st) != 0)
+            continue;
+        // Whoever asks opens the file to read it: a named pipe there would hold them up.
+        if (!S_ISREG(st.st_mode)) {
+            WarnNotRegular(PathBytes(candidate.CStr()));
+            continue;
+        }
+        path = candidate;
         return true;
     }
     return false;

@@ -127,7 +127,10 @@ int OpenInDirectories(const wchar_t* name, FILE*& stream);
 // Loads a whole regular file into a new[] array the caller deletes (with a null buffer only the
 // size is found). The size, or -1 (missing, not a regular file, or a short read).
 int LoadFile(const wchar_t* name, uint8_t** buffer);
+// Whether anything stands under the name (user's directory, then installation directory).
 bool FileExists(const wchar_t* name, bool userDirectoryOnly);
+// The full path of the regular file to read under the name, looked up in the same order; a
+// named pipe or device there is passed over with a warning.
 bool FindFile(const wchar_t* name, bool userDirectoryOnly, CWideString& path);
 // base + "0000" + extension in directory, with the first free four-digit counter.
 bool FindFreeName(const wchar_t* base, const wchar_t* extension, const wchar_t* directory, CWideString& name);

@@ -94,6 +94,17 @@ struct CRun {
     }
 };
 
+// The real game through the entry ("./tarvo window"), with a window that asks to close after
+// the given number of frames. The exit status.
+int RunRealGame(CWindowLog& windows, int closeAfter)
+{
+    CGame real(GetWorld(), GetGameStats());
+    CAppGameAdapter game(real);
+    char a0[] = "./tarvo", a1[] = "window";
+    char* argv[] = {a0, a1, nullptr};
+    return RunApp(2, argv, game, [&] { return std::make_unique<CClosingWindow>(windows, closeAfter); });
+}
+
 TEST(Entry, RunsTimedFramesAndLogsStartupLines)
 {
     CTempHome home;
@@ -300,7 +311,8 @@ TEST(Entry, LinesLoggedWhileReadingTheCommandLineReachTheUsersLog)
     std::filesystem::current_path(old);
     EXPECT_FALSE(PathExists(cwd / "Tarvo.log"));
     const std::string log = ReadFileBytes(home.UserDir() + "Tarvo.log");
-    for (const char* line : {"WARNING: Token exceeded 1152 chars, discarded.\n", "\nUser folder: ", "\nCommandline: ./tarvo window"})
+    for (const char* line :
+         {"WARNING: Token exceeded 1152 chars, discarded.\n", "\nUser folder: ", "\nCommandline: ./tarvo window"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log.substr(0, 400);
     EXPECT_LT(log.find("Log opened on "), log.find("Token exceeded"));
     EXPECT_LT(log.find("Token exceeded"), log.find("Commandline:"));
@@ -314,13 +326,8 @@ TEST(Entry, ExitRequestedByAStartUpFileEndsTheGameOnce)
     WriteFileBytes(home.UserDir() + "Config.cfg", "exitApp\nmaxFramerate \"90\"\n");
     WriteFileBytes(home.UserDir() + "Tarvo-en.loc", "exitApp\nexec Tarvo-en.loc install\n");
     setenv("LANG", "en_US.UTF-8", 1);
-    CGame real(GetWorld(), GetGameStats());
-    CAppGameAdapter game(real);
     CWindowLog windows;
-    char a0[] = "./tarvo", a1[] = "window";
-    char* argv[] = {a0, a1, nullptr};
-    int status = RunApp(2, argv, game, [&] { return std::make_unique<CClosingWindow>(windows, 1000); });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunRealGame(windows, 1000), 0);
     EXPECT_EQ(windows.m_Created, 0) << "the game ended after start-up";
     const std::string log = ReadFileBytes(home.UserDir() + "Tarvo.log");
     size_t bye = log.find("App exiting -- bye!\n");
@@ -341,12 +348,8 @@ TEST(Entry, AHomeWithALatin1ByteHoldsEverySavedFile)
     setenv("HOME", home.c_str(), 1);
     DestroyLog();
     ResetUserDirectory();
-    CGame real(GetWorld(), GetGameStats());
-    CAppGameAdapter game(real);
     CWindowLog windows;
-    char a0[] = "./tarvo", a1[] = "window";
-    char* argv[] = {a0, a1, nullptr};
-    EXPECT_EQ(RunApp(2, argv, game, [&] { return std::make_unique<CClosingWindow>(windows, 3); }), 0);
+    EXPECT_EQ(RunRealGame(windows, 3), 0);
     const std::string user = home + "/.Tarvo/";
     for (const char* name : {"Config.cfg", "Tarvo.sta", "Tarvo.log"})
         EXPECT_FALSE(ReadFileBytes(user + name).empty()) << name;
@@ -365,12 +368,8 @@ TEST(Entry, AStatisticsFileThatIsAFolderIsExplained)
 {
     CTempHome home;
     std::filesystem::create_directories(home.UserDir() + "Tarvo.sta/keep");
-    CGame real(GetWorld(), GetGameStats());
-    CAppGameAdapter game(real);
     CWindowLog windows;
-    char a0[] = "./tarvo", a1[] = "window";
-    char* argv[] = {a0, a1, nullptr};
-    EXPECT_EQ(RunApp(2, argv, game, [&] { return std::make_unique<CClosingWindow>(windows, 3); }), 0);
+    EXPECT_EQ(RunRealGame(windows, 3), 0);
     const std::string log = ReadFileBytes(home.UserDir() + "Tarvo.log");
     EXPECT_NE(log.find("ERR: Won't replace " + home.UserDir() + "Tarvo.sta: it is not a regular file\n"),
               std::string::npos)
@@ -381,13 +380,8 @@ TEST(Entry, AStatisticsFileThatIsAFolderIsExplained)
 TEST(Entry, SavesTheSettingsAtExit)
 {
     CTempHome home;
-    CGame real(GetWorld(), GetGameStats());
-    CAppGameAdapter game(real);
     CWindowLog windows;
-    char a0[] = "./tarvo", a1[] = "window";
-    char* argv[] = {a0, a1, nullptr};
-    int status = RunApp(2, argv, game, [&] { return std::make_unique<CClosingWindow>(windows, 3); });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunRealGame(windows, 3), 0);
     std::string config = ReadFileBytes(home.UserDir() + "Config.cfg");
     EXPECT_EQ(config.rfind("/////////////////////////\n// variables\n\n", 0), 0u) << config;
     EXPECT_NE(config.find("fullscreen \"0\"\n"), std::string::npos) << config;

@@ -102,6 +102,13 @@ TEST(File, NamedPipesAreSkippedWithoutBlocking)
     EXPECT_TRUE(text.GetText().Equals(L"installed"));
     EXPECT_TRUE(log.Contains(warning)) << log.Text();
 
+    log.Clear();
+    CWideString found;
+    ASSERT_TRUE(FindFile(L"Config.cfg", false, found)) << "found in the installation directory";
+    EXPECT_EQ(NativePath(found.CStr()), home.InstallDir() + "Config.cfg");
+    EXPECT_TRUE(log.Contains(warning)) << log.Text();
+    EXPECT_TRUE(FileExists(L"Config.cfg", true)) << "it is there, though";
+
     for (bool append : {true, false}) {
         log.Clear();
         CTextFile out;
