@@ -279,7 +279,8 @@ TEST(File, SafeWriteFailuresAreReported)
     SetUserDirectory(CWideString::FromUtf8(home.UserDir() + "plainfile/"));
     CFile f;
     EXPECT_FALSE(f.OpenWriteSafe(L"keep.sta", false));
-    EXPECT_TRUE(log.Contains(L"ERR: Couldn't create " + Wide(home.UserDir()) + L"plainfile/keep.sta.tmp: Not a directory\n"))
+    EXPECT_TRUE(
+        log.Contains(L"ERR: Couldn't create " + Wide(home.UserDir()) + L"plainfile/keep.sta.tmp: Not a directory\n"))
         << log.Text();
     SetUserDirectory(CWideString::FromUtf8(home.UserDir()));
 

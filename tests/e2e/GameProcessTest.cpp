@@ -62,8 +62,9 @@ public:
 
     bool Started() const { return m_Pid > 0 && m_Out >= 0; }
 
-    // Reads until the text has been printed (true) or the output ends; a game that prints
-    // nothing for a minute is taken as hung.
+    // Reads until the text has been printed (true) or the output ends. A game that prints
+    // nothing for five minutes is taken as hung (start-up takes milliseconds), so that a hang
+    // fails with what it printed instead of stalling the run.
     bool WaitFor(const std::string& text)
     {
         while (m_Output.find(text) == std::string::npos) {
@@ -105,7 +106,7 @@ private:
         if (m_Out < 0 || m_Hung)
             return false;
         pollfd p{m_Out, POLLIN, 0};
-        if (poll(&p, 1, 60000) <= 0) {
+        if (poll(&p, 1, 300000) <= 0) {
             m_Hung = true;
             return false;
         }

@@ -478,7 +478,8 @@ TEST_F(GameStatsTest, ADamagedLevelCountLosesOnlyItsZone)
         std::wstring message;
     } cases[] = {
         {0x7fffffff, L"level count 2147483647 for mode A1 is more than the file holds"},
-        {recordsLeft + 1, L"level count " + std::to_wstring(recordsLeft + 1) + L" for mode A1 is more than the file holds"},
+        {recordsLeft + 1,
+         L"level count " + std::to_wstring(recordsLeft + 1) + L" for mode A1 is more than the file holds"},
         {-1, L"invalid level count -1 for mode A1"},
         {static_cast<int32_t>(0x80000000u), L"invalid level count -2147483648 for mode A1"},
     };
@@ -490,7 +491,8 @@ TEST_F(GameStatsTest, ADamagedLevelCountLosesOnlyItsZone)
         CGameStats s;
         s.ResetStats();
         EXPECT_FALSE(s.ReadStatsBytes(b.data(), static_cast<int>(b.size())));
-        EXPECT_TRUE(m_Log.Contains(L"WARNING: " + c.message + L"\n")) << std::string(m_Log.Text().begin(), m_Log.Text().end());
+        EXPECT_TRUE(m_Log.Contains(L"WARNING: " + c.message + L"\n"))
+            << std::string(m_Log.Text().begin(), m_Log.Text().end());
         EXPECT_TRUE(m_Log.Contains(L"WARNING: the records of mode A1 are lost: its block is damaged\n"));
         EXPECT_EQ(s.m_Zones[2].m_Locked, 1);
         EXPECT_TRUE(s.m_Zones[2].m_Levels.empty());
