@@ -13,6 +13,7 @@
 
 class CDavodavuva;
 class CGameView;
+class CWorldParticles;
 
 // A captured frame: width x height pixels of `m_Components` bytes (1 grey, 3 RGB, 4 RGBA),
 // rows bottom-up.
@@ -33,6 +34,8 @@ public:
     // Set up for the current window (every new window), and the resources that live for the run.
     virtual bool Init() { return true; }
     virtual void SetWorld(CDavodavuva* /*world*/) {}
+    // The world's particles: the renderer draws their systems and lends them the hazes' looks.
+    virtual void SetParticles(CWorldParticles* /*particles*/) {}
     virtual void LoadResources() {}
     virtual void ReloadTextures() {}
     virtual void ReleaseTextures() {}
