@@ -1,0 +1,156 @@
+// One frame of the game, in its fixed order.
+#include "render/BlobRenderer.h"
+
+#include "console/Settings.h"
+#include "diag/FrameStats.h"
+#include "game/GameFlags.h"
+#include "game/GameView.h"
+#include "render/Batcher.h"
+#include "render/FrameParts.h"
+#include "render/Resources.h"
+#include "sim/World.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kOpaqueBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+// The aiming arrow is this many pixels in size at the pointer.
+constexpr float kAimArrowPixels = 12.0f;
+
+} // namespace
+
+void IBlobRenderer::Render(const CGameView& view)
+{
+    m_View = &view;
+    Clear();
+    // The game has eased the zoom and placed the world rectangle of this frame.
+    SetOrtho(view.m_ViewLeft, view.m_ViewRight, view.m_ViewBottom, view.m_ViewTop, -g_ArenaBottom, g_ArenaBottom);
+    DrawArenaBackground();
+
+    DrawOrbits();
+    DrawBlobs();
+    DrawLevelGeometry();
+    DrawStars();
+    if (!m_Parts->IsLoadingMusic())
+        DrawIntroScreen();
+    FlushWorld();
+    if (g_DrawParticlesVar.GetBool()) {
+        DrawParticles();
+        FlushWorld();
+    }
+    DrawLevelVignette();
+    FlushWorld();
+
+    // From here the world batcher collects pixel-coordinate overlays, drawn in 2-D mode below.
+    DrawScreenVignette();
+    DrawHUD();
+    if (m_World && m_World->m_Zone == 0)
+        DrawMenuWorldOverlays();
+    Begin2D();
+    FlushWorld();
+    End2D();
+    FlushScreen();
+
+    const GameFlags& flags = GetGameFlags();
+    if (flags.m_CongratsScreen)
+        DrawTutorialCongrats();
+    else if (flags.m_BonusScreen)
+        DrawTutorialBonus();
+    m_Parts->DrawControlSets(*this);
+    m_Parts->DrawNotifications(*this);
+    if (!m_World || !m_World->m_MultiTouch) {
+        float x = 0.0f, y = 0.0f;
+        view.PointerToWorld(x, y);
+        DrawAimArrow(x, y, kAimArrowPixels / view.m_Zoom);
+    }
+
+    FeedFrameGraph();
+    if (m_ShowStats)
+        DrawStats();
+    FlushScreen();
+    EndFrame();
+}
+
+bool IBlobRenderer::IsRoundArenaWithVignette() const
+{
+    return g_LevelVignetteVar.GetBool() && m_World && m_World->m_GeometryCount > 0 && m_World->Geometry(0) &&
+           m_World->Geometry(0)->GetKind() == ILevelGeom::kKindCircle;
+}
+
+void IBlobRenderer::Clear() { ClearColorBuffer(IsRoundArenaWithVignette() ? kOpaqueBlack : kBackgroundColor); }
+
+void IBlobRenderer::DrawArenaBackground()
+{
+    SetMatrixStack(MATRIX_MODELVIEW);
+    LoadIdentity();
+    if (!IsRoundArenaWithVignette())
+        return;
+    const auto* arena = static_cast<const Circle*>(m_World->Geometry(0));
+    const float r = g_LevelVignetteRadVar.GetFloat() * arena->m_R;
+    if (!(r > 0.0f))
+        return;
+    m_WorldBatcher->SetState(nullptr, kAlphaBlend);
+    m_WorldBatcher->SetColorV(kBackgroundColor);
+    m_WorldBatcher->AddSquare(0.0f, 0.0f, r);
+    m_WorldBatcher->FlushCurrent(*this);
+}
+
+// Everything outside the round arena fades to black: what is drawn is multiplied by the disc's
+// alpha.
+void IBlobRenderer::DrawLevelVignette()
+{
+    CTexture* disc = GetResources().GetTexture(kTexWhiteBlob);
+    if (!m_World || !disc)
+        return;
+    const float r = g_LevelVignetteRadVar.GetFloat() * m_World->m_ArenaExtent;
+    if (!(r > 0.0f))
+        return;
+    m_WorldBatcher->SetState(disc, kMultiplyByAlphaBlend);
+    m_WorldBatcher->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    m_WorldBatcher->AddSquare(0.0f, 0.0f, r);
+}
+
+// Darkens the corners of the screen, in pixels.
+void IBlobRenderer::DrawScreenVignette()
+{
+    CTexture* disc = GetResources().GetTexture(kTexWhiteBlob);
+    if (!disc)
+        return;
+    float w = 0, h = 0;
+    ViewSizeF(w, h);
+    const float cx = 0.5f * w, cy = 0.5f * h;
+    const float hx = g_VignetteXRadVar.GetFloat() * w, hy = g_VignetteYRadVar.GetFloat() * h;
+    m_WorldBatcher->SetState(disc, kMultiplyByAlphaBlend);
+    m_WorldBatcher->SetColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_WorldBatcher->AddQuad(cx - hx, cy - hy, cx + hx, cy - hy, cx + hx, cy + hy, cx - hx, cy + hy);
+}
+
+// Behind the main menu: the splash, the logo and the menu.
+void IBlobRenderer::DrawMenuWorldOverlays()
+{
+    IFrameParts& parts = *m_Parts;
+    const bool splash = parts.HasSplash();
+    if (splash)
+        parts.DrawSplash(*this);
+    if (parts.IsMainMenuUp() && (!splash || parts.IsSplashInFinalFade())) {
+        const float afterSplash =
+            splash ? 1.0f - parts.GetSplashLevel() : (GetGameFlags().m_SplashEnabled ? 1.0f : 0.0f);
+        DrawLogo(std::max(afterSplash, parts.GetMainMenuLogoOpacity()), false);
+    }
+    parts.DrawMainMenu(*this);
+}
+
+void IBlobRenderer::FeedFrameGraph()
+{
+    const MicroTime last = GetFrameStats().m_Last;
+    m_FrameGraph->AddSample(0, last > 0 ? 1.0e6f / static_cast<float>(last) : 0.0f);
+    m_FrameGraph->AddSample(1, GetGameFlags().m_SmoothedFps);
+}
+
+void IBlobRenderer::DrawStats()
+{
+    SetScreenColor4(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawTextF(GetResources().GetFont(0), kAlignLeft, 0, 0.0f, 0.01f, L"fps: %.0f",
+              static_cast<double>(GetGameFlags().m_SmoothedFps));
+}

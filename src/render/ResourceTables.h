@@ -1,0 +1,73 @@
+#pragma once
+#include "render/RenderTypes.h"
+
+// What the resource store loads, as data: the fonts, the textures in load order, and the
+// order in which the world batcher's busiest groups are made (which decides the layering of
+// the world, since groups draw in the order they were made).
+
+inline constexpr const wchar_t* kFontFile = L"FortuneCity.ttf";
+inline constexpr float kFontLineHeight = 0.58f;
+
+struct FontTableEntry {
+    int m_PixelSize;
+    bool m_Slanted;
+    wchar_t m_Marker; // the highlight marker, 0 for none
+    // The game's face needs no wider 'j'.
+    int m_JAdvanceFactor;
+};
+
+inline constexpr int kFontCount = 9;
+inline constexpr FontTableEntry kFontTable[kFontCount] = {
+    {8, false, 0, 1},     // 0
+    {10, false, L'&', 1}, // 1
+    {12, false, L'&', 1}, // 2
+    {11, true, L'&', 1},  // 3
+    {14, false, L'&', 1}, // 4
+    {15, true, 0, 1},     // 5
+    {16, false, L'&', 1}, // 6
+    {22, false, L'&', 1}, // 7
+    {30, false, 0, 1},    // 8
+};
+
+// Every texture of the store, in load order. Other code names a texture by its entry here.
+enum ETexture : int {
+    kTexWhiteBlob, // dots, the vignettes, fire-mass particles, menus
+    kTextureCount,
+};
+
+struct TextureTableEntry {
+    ETexture m_Id;
+    const wchar_t* m_File; // under "Textures/"
+    float m_Scale;
+    // Loaded keeping the stored channel order: red and blue appear exchanged.
+    bool m_KeepStoredOrder;
+};
+
+inline constexpr TextureTableEntry kTextureTable[] = {
+    {kTexWhiteBlob, L"whiteblob.tga", 1.3f, false},
+};
+
+struct WorldBatchEntry {
+    ETexture m_Texture;
+    int m_Vertices;
+    BlendPair m_Blend;
+};
+
+inline constexpr WorldBatchEntry kWorldBatchOrder[] = {
+    {kTexWhiteBlob, 3840, kAlphaBlend},        // dots, fire-mass particles
+    {kTexWhiteBlob, 4, kMultiplyByAlphaBlend}, // the vignettes
+};
+
+// The blob layer lists of every kind of blob.
+inline constexpr int kLayerListCount = 32;
+
+// Each texture has exactly one entry, in the order of the enumeration.
+constexpr bool TextureTableMatchesIds()
+{
+    int i = 0;
+    for (const TextureTableEntry& entry : kTextureTable)
+        if (entry.m_Id != i++)
+            return false;
+    return i == kTextureCount;
+}
+static_assert(TextureTableMatchesIds(), "kTextureTable must list every ETexture once, in order");
