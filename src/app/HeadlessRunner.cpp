@@ -2,6 +2,7 @@
 
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
+#include "audio/GameSound.h"
 #include "console/Command.h"
 #include "console/KeyBindings.h"
 #include "core/AppControl.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,15 +28,22 @@ namespace {
 const char kHelp[] =
     "Usage: tarvo-headless [options] [SCRIPT]\n"
     "\n"
-    "Runs Tarvo with no window and no sound, from a script, at a fixed frame time. Every clock\n"
-    "the game reads moves by exactly one frame time per frame, so the same script always\n"
-    "gives the same output. The start-up is the game's own: the user's directory under HOME,\n"
-    "the configuration files, the language, the statistics. SCRIPT is a file; without one, or\n"
-    "with \"-\", the script is read from standard input, line by line as it arrives.\n"
+    "Runs Tarvo with no window and (unless --sound) no sound, from a script, at a fixed frame\n"
+    "time. Every clock the game reads moves by exactly one frame time per frame, so the same\n"
+    "script always gives the same output. The start-up is the game's own: the user's\n"
+    "directory under HOME, the configuration files, the language, the statistics. SCRIPT is a\n"
+    "file; without one, or with \"-\", the script is read from standard input, line by line as\n"
+    "it arrives.\n"
     "\n"
     "Options:\n"
     "  --frame-ms MS    frame time in milliseconds (default 12.5, that is 80 frames a second)\n"
     "  --view WxH       view size in pixels (default 1280x720)\n"
+    "  --sound          play the sound through OpenAL's default device (or the one its\n"
+    "                   configuration names); frames are then also paced to the wall clock,\n"
+    "                   so the sound plays at its own speed\n"
+    "  --sound-trace F  with --sound: write a line to file F for each effect played:\n"
+    "                   \"effect TYPE SAMPLE GAIN PITCH RESULT FRAME\", FRAME being the sound\n"
+    "                   device's frame count at that moment (-1 when it cannot tell)\n"
     "  --help           this text\n"
     "\n"
     "Script lines:\n"
@@ -164,6 +173,14 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             config.m_ViewWidth = w;
             config.m_ViewHeight = h;
             ++i;
+        } else if (a == "--sound") {
+            config.m_Sound = true;
+        } else if (a == "--sound-trace") {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                error = "--sound-trace needs a file";
+                return false;
+            }
+            config.m_SoundTrace = argv[++i];
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -191,6 +208,14 @@ void CHeadlessRunner::Print(const std::string& text)
 
 void CHeadlessRunner::RunFrame()
 {
+    if (m_Config.m_Sound) {
+        // The sound device plays in real time: a frame waits for its moment.
+        if (m_Frame == 0)
+            m_WallStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(m_WallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double, std::milli>(
+                                                            static_cast<double>(m_Frame) * m_Config.m_FrameMs)));
+    }
     if (m_Steering)
         Steer();
     m_Game.DrawFrame();
@@ -533,6 +558,10 @@ int RunHeadless(int argc, char** argv)
         std::fputs(kHelp, stdout);
         return 0;
     }
+    if (!config.m_SoundTrace.empty() && !config.m_Sound) {
+        std::fprintf(stderr, "tarvo-headless: --sound-trace needs --sound (see --help)\n");
+        return 2;
+    }
     std::FILE* script = stdin;
     if (!config.m_Script.empty() && config.m_Script != "-") {
         script = std::fopen(config.m_Script.c_str(), "rb");
@@ -560,15 +589,34 @@ int RunHeadless(int argc, char** argv)
     CManualGameClock clock(3600LL * 1000 * 1000);
     SetGameClock(&clock);
     int status = 0;
+    std::FILE* trace = nullptr;
     {
+        // The sound outlives the game that plays through it.
+        std::unique_ptr<CGameSound> sound;
+        if (config.m_Sound)
+            sound = std::make_unique<CGameSound>();
+        if (!config.m_SoundTrace.empty()) {
+            trace = std::fopen(config.m_SoundTrace.c_str(), "w");
+            if (!trace)
+                std::fprintf(stderr, "tarvo-headless: cannot write %s\n", config.m_SoundTrace.c_str());
+        }
+        if (sound && trace) {
+            SoundSystem& system = sound->System();
+            system.SetEffectObserver([trace, &system](int type, int sample, float gain, float pitch, int result) {
+                std::fprintf(trace, "effect %d %d %.5f %.5f %d %lld\n", type, sample, static_cast<double>(gain),
+                             static_cast<double>(pitch), result, static_cast<long long>(system.Backend().GetDeviceFrame()));
+            });
+        }
         CGame game(GetWorld(), GetGameStats());
+        if (sound)
+            game.SetSound(sound.get());
         CAppGameAdapter adapter(game);
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
-        char* startArgs[] = {argv[0], windowOption, soundOption, splashOption, nullptr};
-        StartApp(4, startArgs, adapter);
+        char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
+        StartApp(config.m_Sound ? 3 : 4, startArgs, adapter);
         SetAppRunning(!IsAppExitRequested()); // an exitApp in the start-up files ends the run
         game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
-        adapter.Initialize(false, false);
+        adapter.Initialize(config.m_Sound, false);
 
         CHeadlessRunner runner(game, clock, config, report);
         std::string line;
@@ -589,7 +637,11 @@ int RunHeadless(int argc, char** argv)
             game.OnWindowClosed();
         SetAppRunning(false);
         adapter.Teardown(true);
+        if (sound)
+            sound->System().SetEffectObserver(nullptr);
     }
+    if (trace)
+        std::fclose(trace);
     if (script != stdin)
         std::fclose(script);
     if (report != stdout)
