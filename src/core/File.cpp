@@ -456,7 +456,7 @@ bool CTextFile::PrintF(const wchar_t* format, ...)
 
 // ---- free functions ----
 
-int OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode)
+EFileOpen OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode)
 {
     std::string m = PathBytes(mode);
     std::string clean;
@@ -464,7 +464,7 @@ int OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode)
         if (c != 't')
             clean += c;
     stream = fopen(PathBytes(path).c_str(), clean.c_str());
-    return stream ? 0 : 22;
+    return stream ? EFileOpen::Opened : EFileOpen::Failed;
 }
 
 int StatFile(const wchar_t* path, struct stat& info) { return stat(PathBytes(path).c_str(), &info); }
