@@ -181,8 +181,7 @@ void CCommandController::SkipOverlongLine(WaitingText& waiting)
     if (end == std::wstring::npos)
         end = t.size();
     LogError(L"%ls, line %i: a line of %i characters is longer than the command buffer (%i); skipped",
-             waiting.m_FileName.c_str(), waiting.m_Line, static_cast<int>(end - waiting.m_Offset),
-             kCommandBufferSize);
+             waiting.m_FileName.c_str(), waiting.m_Line, static_cast<int>(end - waiting.m_Offset), kCommandBufferSize);
     MarkFileIncomplete(waiting.m_FileName.c_str());
     waiting.m_Offset = end < t.size() ? end + 1 : end;
     ++waiting.m_Line;

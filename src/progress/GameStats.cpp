@@ -134,8 +134,8 @@ bool ValidateLevelStats(const LevelStats& level)
 // How a zone header read at some place fits the file.
 enum class EHeaderFit {
     kFits,
-    kWrongIndex,    // not the zone expected there
-    kBadFlags,      // locked, completed or mastered other than 0 or 1
+    kWrongIndex, // not the zone expected there
+    kBadFlags,   // locked, completed or mastered other than 0 or 1
     kNegativeCount,
     kCountTooLarge, // more records than the bytes after it can hold
 };
@@ -193,8 +193,8 @@ public:
                 continue;
             const int end = BlockEnd(h, p);
             ZoneHeaderRecord next;
-            const bool confirmed = k == kZoneCount - 1 ? end == m_Size
-                                                       : Peek(end, next) && Fit(next, k + 1, end) == EHeaderFit::kFits;
+            const bool confirmed =
+                k == kZoneCount - 1 ? end == m_Size : Peek(end, next) && Fit(next, k + 1, end) == EHeaderFit::kFits;
             if (confirmed) {
                 at = p;
                 zone = k;
@@ -214,7 +214,8 @@ void LogHeaderFault(EHeaderFit fit, const ZoneHeaderRecord& h, int zone)
 {
     const wchar_t* code = GetZoneCode(zone);
     switch (fit) {
-    case EHeaderFit::kFits: break;
+    case EHeaderFit::kFits:
+        break;
     case EHeaderFit::kWrongIndex:
         LogWarning(L"ZoneStats: m_ZoneIndex != InGameMode (%i/%i)", h.m_ZoneIndex, zone);
         break;
@@ -222,7 +223,9 @@ void LogHeaderFault(EHeaderFit fit, const ZoneHeaderRecord& h, int zone)
         LogWarning(L"ZoneStats: flags not 0 or 1 for mode %ls (%i/%i/%i)", code, h.m_Locked, h.m_Completed,
                    h.m_Mastered);
         break;
-    case EHeaderFit::kNegativeCount: LogWarning(L"invalid level count %d for mode %ls", h.m_LevelCount, code); break;
+    case EHeaderFit::kNegativeCount:
+        LogWarning(L"invalid level count %d for mode %ls", h.m_LevelCount, code);
+        break;
     case EHeaderFit::kCountTooLarge:
         LogWarning(L"level count %d for mode %ls is more than the file holds", h.m_LevelCount, code);
         break;

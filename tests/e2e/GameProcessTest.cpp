@@ -164,8 +164,8 @@ TEST(GameProcess, NamedPipesInThePlayersFolderNeverBlock)
     const std::string& out = game.Output();
     EXPECT_NE(out.find("played\n"), std::string::npos) << out;
     for (const char* name : names) {
-        EXPECT_NE(out.find("WARNING: " + user + name + " is not a regular file"), std::string::npos) << name << "\n"
-                                                                                                    << out;
+        const std::string warning = "WARNING: " + user + name + " is not a regular file";
+        EXPECT_NE(out.find(warning), std::string::npos) << name << "\n" << out;
         EXPECT_TRUE(fs::is_fifo(user + name)) << name;
     }
     EXPECT_NE(out.find("Localization: loaded Tarvo-en.loc"), std::string::npos) << "the installed file is read";
