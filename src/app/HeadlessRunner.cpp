@@ -737,7 +737,7 @@ int RunHeadless(int argc, char** argv)
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
         char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
         StartApp(config.m_Sound ? 3 : 4, startArgs, adapter);
-        SetAppRunning(true);
+        SetAppRunning(!IsAppExitRequested()); // an exitApp in the start-up files ends the run
         game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
         adapter.Initialize(config.m_Sound, false);
 

@@ -12,7 +12,5 @@ int main(int argc, char** argv)
     CGame game(GetWorld(), GetGameStats());
     game.SetSound(&sound);
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, [&game] {
-        return std::make_unique<CHeadlessWindow>([&game] { game.OnWindowClosed(); });
-    });
+    return RunApp(argc, argv, adapter, [] { return std::make_unique<CHeadlessWindow>(); });
 }
