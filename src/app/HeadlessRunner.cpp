@@ -11,6 +11,9 @@
 #include "game/Game.h"
 #include "game/ScriptSequence.h"
 #include "progress/GameStats.h"
+#include "replay/ReplayPlayer.h"
+#include "replay/ReplayRecorder.h"
+#include "replay/ReplayStore.h"
 #include "sim/World.h"
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +48,12 @@ const char kHelpStart[] =
     "  --sound-trace F  with --sound: write a line to file F for each effect played:\n"
     "                   \"effect TYPE SAMPLE GAIN PITCH RESULT FRAME\", FRAME being the sound\n"
     "                   device's frame count at that moment (-1 when it cannot tell)\n"
+    "  --replay FILE    play the recorded level attempt FILE (a \".replay\" file: the game\n"
+    "                   records every attempt in Replays/ of the user's directory) instead of\n"
+    "                   a script, then print \"replay match: ...\" or \"replay mismatch: ...\"\n"
+    "                   and the @print line of the end; the player's records stay as they are\n"
+    "  --no-record      keep no replays of the attempts played (they are kept by default)\n"
+    "  --no-particles   the levels run without their particles (the run is the same)\n"
     "  --help           this text\n"
     "\n"
     "Script lines:\n"
@@ -70,7 +80,8 @@ const char kHelpEnd[] =
     "@stats Z writes: stats zone=Z locked= completed= mastered= levels=N followed by\n"
     "  L<level>=<attempts>/<wins> for each level record.\n"
     "\n"
-    "Exit status: 0, or 2 for a bad command line or an unreadable script.\n";
+    "Exit status: 0; 2 for a bad command line, an unreadable script or a replay that cannot be\n"
+    "played (the message says why); 3 for a replay that did not play as it was recorded.\n";
 
 // The game as a field sees it between two frames.
 struct RunnerState {
@@ -234,6 +245,16 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             ++i;
         } else if (a == "--sound") {
             config.m_Sound = true;
+        } else if (a == "--replay") {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                error = "--replay needs a replay file";
+                return false;
+            }
+            config.m_Replay = argv[++i];
+        } else if (a == "--no-record") {
+            config.m_Record = false;
+        } else if (a == "--no-particles") {
+            config.m_Particles = false;
         } else if (a == "--sound-trace") {
             if (i + 1 >= argc || !argv[i + 1][0]) {
                 error = "--sound-trace needs a file";
@@ -249,6 +270,10 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             error = "only one script can be given";
             return false;
         }
+    }
+    if (!config.m_Replay.empty() && !config.m_Script.empty()) {
+        error = "a replay is played instead of a script: give one or the other";
+        return false;
     }
     return true;
 }
@@ -668,6 +693,43 @@ void CHeadlessRunner::Steer()
     m_LastShotMs = nowMs;
 }
 
+namespace {
+
+// The script, line by line as it arrives.
+void RunScript(CHeadlessRunner& runner, std::FILE* script)
+{
+    std::string line;
+    char chunk[4096];
+    bool running = true;
+    while (running && std::fgets(chunk, sizeof chunk, script)) {
+        line += chunk;
+        if (line.empty() || line.back() != '\n') {
+            if (!std::feof(script))
+                continue; // a longer line: read on
+        }
+        running = runner.RunLine(line);
+        line.clear();
+    }
+    if (running && !line.empty())
+        runner.RunLine(line);
+}
+
+} // namespace
+
+bool CHeadlessRunner::PlayReplay(CReplayPlayer& player)
+{
+    // Frames beyond the replay's own are the start-up's and the wait for an empty command
+    // buffer: a few, never thousands.
+    const int64_t limit = static_cast<int64_t>(player.Replay().m_FrameCount) + 1000;
+    for (int64_t n = 0; n < limit && !player.IsOver() && !m_Over; ++n)
+        RunFrame();
+    if (!player.IsOver())
+        player.Stop();
+    Print(std::string(player.Matched() ? "replay match: " : "replay mismatch: ") + player.Describe());
+    Print(DescribeState());
+    return player.Matched();
+}
+
 int RunHeadless(int argc, char** argv)
 {
     HeadlessConfig config;
@@ -684,6 +746,16 @@ int RunHeadless(int argc, char** argv)
     if (!config.m_SoundTrace.empty() && !config.m_Sound) {
         std::fprintf(stderr, "tarvo-headless: --sound-trace needs --sound (see --help)\n");
         return 2;
+    }
+    // A replay that cannot be played is refused before the game starts.
+    std::optional<ReplayData> replay;
+    if (!config.m_Replay.empty()) {
+        replay.emplace();
+        std::string message;
+        if (LoadReplayFile(config.m_Replay, *replay, message) != EReplayRead::kOk) {
+            std::fprintf(stderr, "tarvo-headless: cannot play %s: %s\n", config.m_Replay.c_str(), message.c_str());
+            return 2;
+        }
     }
     std::FILE* script = stdin;
     if (!config.m_Script.empty() && config.m_Script != "-") {
@@ -733,6 +805,13 @@ int RunHeadless(int argc, char** argv)
         CGame game(GetWorld(), GetGameStats());
         if (sound)
             game.SetSound(sound.get());
+        if (!config.m_Particles)
+            game.World().SetParticles(nullptr);
+        // Every attempt played is kept, as the windowed game keeps it (not those of a replay).
+        CReplayStore store;
+        std::unique_ptr<CReplayRecorder> recorder;
+        if (config.m_Record && !replay)
+            recorder = std::make_unique<CReplayRecorder>(game, store);
         CAppGameAdapter adapter(game);
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
         char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
@@ -742,20 +821,14 @@ int RunHeadless(int argc, char** argv)
         adapter.Initialize(config.m_Sound, false);
 
         CHeadlessRunner runner(game, clock, config, report);
-        std::string line;
-        char chunk[4096];
-        bool running = true;
-        while (running && std::fgets(chunk, sizeof chunk, script)) {
-            line += chunk;
-            if (line.empty() || line.back() != '\n') {
-                if (!std::feof(script))
-                    continue; // a longer line: read on
-            }
-            running = runner.RunLine(line);
-            line.clear();
+        if (replay) {
+            CReplayPlayer player(game, std::move(*replay));
+            player.Start();
+            if (!runner.PlayReplay(player))
+                status = 3;
+        } else {
+            RunScript(runner, script);
         }
-        if (running && !line.empty())
-            runner.RunLine(line);
         if (IsAppRunning())
             game.OnWindowClosed();
         SetAppRunning(false);

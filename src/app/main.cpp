@@ -1,16 +1,32 @@
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
 #include "app/HeadlessWindow.h"
+#include "app/ReplayRun.h"
 #include "audio/GameSound.h"
 #include "game/Game.h"
 #include "progress/GameStats.h"
+#include "replay/ReplayRecorder.h"
+#include "replay/ReplayStore.h"
 #include "sim/World.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     CGameSound sound; // outlives the game that plays through it
     CGame game(GetWorld(), GetGameStats());
     game.SetSound(&sound);
+    const AppWindowFactory makeWindow = [] { return std::make_unique<CHeadlessWindow>(); };
+
+    std::string replay;
+    switch (FindReplayArgument(argc, argv, replay)) {
+    case EReplayArgument::kPlay: return RunReplay(argc, argv, game, makeWindow, replay);
+    case EReplayArgument::kMissingFile: std::fprintf(stderr, "tarvo: replay needs a replay file\n"); return 2;
+    case EReplayArgument::kNone: break;
+    }
+    // Every level attempt is recorded into the player's folder.
+    CReplayStore store;
+    CReplayRecorder recorder(game, store);
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, [] { return std::make_unique<CHeadlessWindow>(); });
+    return RunApp(argc, argv, adapter, makeWindow);
 }

@@ -1,0 +1,189 @@
+// Replays end to end: levels played by the built runner are recorded into a temporary HOME,
+// and each recording plays back through the runner and through the game itself to the same
+// end; sound and particles change nothing; the best replay is the fastest win; files that
+// cannot be played are refused with their reason.
+
+#include "HeadlessSupport.h"
+
+#include "replay/ReplayBytes.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace tarvo_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kEnd[] = "attempt-end";
+
+// An attempt's end as the runner prints it: every field but the runner's own frame count.
+StateLine EndState(StateLine state)
+{
+    state.erase("frame");
+    return state;
+}
+
+// The state lines printed right after each "@echo attempt-end".
+std::vector<StateLine> MarkedEnds(const HeadlessResult& r)
+{
+    std::vector<StateLine> ends;
+    for (size_t i = 0; i + 1 < r.m_Lines.size(); ++i)
+        if (r.m_Lines[i] == kEnd)
+            ends.push_back(EndState(ParseState(r.m_Lines[i + 1])));
+    return ends;
+}
+
+std::string MarkEnd() { return std::string("@echo ") + kEnd + "\n@print\n"; }
+
+// Steering about a level and shooting at a few places, for the given seconds at each.
+std::string Wander(int seconds)
+{
+    const std::string s = std::to_string(seconds);
+    return "@until control 3000\n@steer 300 200\n@seconds " + s + "\n@steer -500 -300 200\n@seconds " + s +
+           "\n@steer off\n@aim 0 0\nfireMass 1\n@frames 30\nfireMass 0\ntimeDilation 1\n@seconds " + s + "\n";
+}
+
+std::vector<std::string> RecentReplays(const CTempDir& home)
+{
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(home.Path() + "/.Tarvo/Replays/Recent"))
+        files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+HeadlessResult PlayInRunner(const CTempDir& home, const std::string& replay, std::vector<std::string> options = {})
+{
+    options.insert(options.end(), {"--replay", replay});
+    return RunProgram("tarvo-headless", home.Path(), options);
+}
+
+// The runner's verdict and end line for a replay.
+StateLine ReplayedEnd(const HeadlessResult& r)
+{
+    EXPECT_EQ(r.m_Status, 0) << r.m_Out;
+    EXPECT_NE(r.LastLine("replay match: "), "") << r.m_Out;
+    return EndState(ParseState(r.LastLine("frame=")));
+}
+
+TEST(ReplayGame, EveryLevelOfTheFirstTwoZonesReplaysToTheSameEndInBothPrograms)
+{
+    CTempDir home;
+    // The introduction won level after level, on into the next zone, then both of its levels
+    // played for a while: four attempts, the last one ended by the end of the run.
+    const std::string script = WinFirstIntroLevelScript() + MarkEnd() + "advanceScriptText\n@frames 2\n" +
+                               WinSecondIntroLevelScript() + MarkEnd() + "advanceScriptText\n@frames 2\n" +
+                               Wander(3) + MarkEnd() + "gotoMainMenu\n@frames 10\nchangeLevel ambient1 2\n" +
+                               Wander(3) + MarkEnd();
+    const HeadlessResult played = RunHeadless(home.Path(), script);
+    ASSERT_EQ(played.m_Status, 0) << played.m_Out;
+    const std::vector<StateLine> ends = MarkedEnds(played);
+    ASSERT_EQ(ends.size(), 4u) << played.m_Out;
+    const std::vector<std::string> replays = RecentReplays(home);
+    ASSERT_EQ(replays.size(), 4u);
+    const char* const levels[] = {"zone1-level1", "zone1-level2", "zone2-level1", "zone2-level2"};
+    for (size_t i = 0; i < replays.size(); ++i) {
+        SCOPED_TRACE(replays[i]);
+        EXPECT_NE(replays[i].find(levels[i]), std::string::npos);
+        EXPECT_EQ(ReplayedEnd(PlayInRunner(home, replays[i])), ends[i]);
+    }
+    EXPECT_EQ(ends[0].at("won"), "1");
+    EXPECT_EQ(ends[1].at("won"), "1");
+    EXPECT_EQ(ends[2].at("zone"), "2");
+
+    // The game itself plays them at the recorded pace (its frame limiter keeps a core busy:
+    // one at a time).
+    for (const std::string& replay : replays) {
+        SCOPED_TRACE(replay);
+        const HeadlessResult r = RunProgram("tarvo", home.Path(), {"replay", replay});
+        EXPECT_EQ(r.m_Status, 0) << r.m_Out;
+        EXPECT_NE(r.m_Out.find("replay match: the replay plays as it was recorded"), std::string::npos) << r.m_Out;
+    }
+    EXPECT_EQ(RecentReplays(home).size(), 4u); // playing records nothing
+}
+
+TEST(ReplayGame, ARunWithSoundAndParticlesReplaysTheSameWithout)
+{
+    CTempDir home;
+    setenv("ALSOFT_DRIVERS", "null", 1); // a sound device that plays in real time
+    const HeadlessResult played = RunHeadless(home.Path(), WinFirstIntroLevelScript() + MarkEnd(), false, {"--sound"});
+    unsetenv("ALSOFT_DRIVERS");
+    ASSERT_EQ(played.m_Status, 0) << played.m_Out;
+    ASSERT_EQ(MarkedEnds(played).size(), 1u) << played.m_Out;
+    ASSERT_EQ(MarkedEnds(played)[0].at("won"), "1");
+    const std::vector<std::string> replays = RecentReplays(home);
+    ASSERT_EQ(replays.size(), 1u);
+    EXPECT_EQ(ReplayedEnd(PlayInRunner(home, replays[0], {"--no-particles"})), MarkedEnds(played)[0]);
+}
+
+TEST(ReplayGame, TheBestReplayIsTheFastestWinAndPlays)
+{
+    CTempDir home;
+    std::vector<double> times;
+    for (const char* speed : {"70", "160", "100"}) {
+        std::string script = WinFirstIntroLevelScript();
+        script.replace(script.find("@steer 640 0"), 12, std::string("@steer 640 0 ") + speed);
+        const HeadlessResult r = RunHeadless(home.Path(), script + MarkEnd());
+        ASSERT_EQ(r.m_Status, 0) << r.m_Out;
+        ASSERT_EQ(MarkedEnds(r).size(), 1u) << r.m_Out;
+        times.push_back(Number(MarkedEnds(r)[0], "time"));
+    }
+    ASSERT_NE(times[0], times[1]);
+    const StateLine best = ReplayedEnd(PlayInRunner(home, home.Path() + "/.Tarvo/Replays/Best/zone1-level1.replay"));
+    EXPECT_EQ(Number(best, "time"), *std::min_element(times.begin(), times.end()));
+    EXPECT_EQ(best.at("won"), "1");
+}
+
+// Each refused file: exit status 2 and a sentence on standard error naming the file and why,
+// from both programs.
+TEST(ReplayGame, FilesThatCannotBePlayedAreRefusedWithTheirReason)
+{
+    CTempDir home;
+    ASSERT_EQ(RunHeadless(home.Path(), WinFirstIntroLevelScript()).m_Status, 0);
+    const std::vector<std::string> replays = RecentReplays(home);
+    ASSERT_EQ(replays.size(), 1u);
+    const std::string good = ReadFileBytes(replays[0]);
+    auto damaged = [&home](const std::string& name, const std::string& bytes) {
+        WriteFileBytes(home / name, bytes);
+        return home / name;
+    };
+    // Another build's: the sources' fingerprint changed, and the checksum made right again.
+    std::string otherBuild = good;
+    otherBuild[19] = static_cast<char>(otherBuild[19] ^ 1);
+    const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(otherBuild.data()), otherBuild.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        otherBuild[otherBuild.size() - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
+    ASSERT_EQ(mkfifo((home / "pipe.replay").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {damaged("cut.replay", good.substr(0, good.size() / 2)), "it is cut short"},
+        {damaged("flipped.replay", std::string(good).replace(good.size() / 2, 1, 1, '\x55')), "it is damaged"},
+        {damaged("build.replay", otherBuild), "it was recorded by Tarvo 1.6.1 (build "},
+        {damaged("text.replay", "fireMass 1\n"), "it is not a Tarvo replay"},
+        {home.Path(), "it is not a regular file"},
+        {home / "pipe.replay", "it is not a regular file"},
+        {home / "missing.replay", "it cannot be read"},
+    };
+    for (const Case& c : cases) {
+        for (const char* program : {"tarvo-headless", "tarvo"}) {
+            SCOPED_TRACE(std::string(program) + " " + c.path);
+            const std::vector<std::string> arguments =
+                program == std::string("tarvo") ? std::vector<std::string>{"replay", c.path}
+                                                : std::vector<std::string>{"--replay", c.path};
+            const HeadlessResult r = RunProgram(program, home.Path(), arguments);
+            EXPECT_EQ(r.m_Status, 2) << r.m_Out;
+            EXPECT_NE(r.m_Out.find(std::string(program) + ": cannot play " + c.path + ": " + c.says),
+                      std::string::npos)
+                << r.m_Out;
+        }
+    }
+}
+
+} // namespace
