@@ -12,7 +12,7 @@
 #include "game/ScriptSequence.h"
 #include "progress/GameStats.h"
 #include "replay/ReplayPlayer.h"
-#include "replay/ReplayRecorder.h"
+#include "replay/ReplaySession.h"
 #include "replay/ReplayStore.h"
 #include "sim/World.h"
 
@@ -89,6 +89,7 @@ struct RunnerState {
     const GameFlags& m_Flags;
     const ScriptElement* m_Card; // the introduction's card showing, or null
     const CGameView& m_View;
+    const IGameReplays& m_Replays;
     int64_t m_Frame;
 };
 
@@ -141,12 +142,15 @@ const Field kFields[] = {
      [](const RunnerState& s) { return double(s.m_World.m_VariantSeed); }},
     {"nextzone", 0, "the zone that follows this one, 0 for the main menu",
      [](const RunnerState& s) { return double(s.m_World.m_NextZone); }},
+    {"watching", 0, "a level's best replay is showing (watchBestReplay ZONE LEVEL)",
+     [](const RunnerState& s) { return double(s.m_Replays.IsWatching()); }},
 };
 
 RunnerState StateOf(CGame& game, int64_t frame)
 {
     const ScriptSequence* script = game.TutorialScript();
-    return RunnerState{game.World(), GetGameFlags(), script ? script->GetCurrent() : nullptr, game.View(), frame};
+    return RunnerState{game.World(), GetGameFlags(), script ? script->GetCurrent() : nullptr, game.View(),
+                       game.Replays(), frame};
 }
 
 const Field* FindField(const std::string& name)
@@ -808,10 +812,9 @@ int RunHeadless(int argc, char** argv)
         if (!config.m_Particles)
             game.World().SetParticles(nullptr);
         // Every attempt played is kept, as the windowed game keeps it (not those of a replay).
-        CReplayStore store;
-        std::unique_ptr<CReplayRecorder> recorder;
-        if (config.m_Record && !replay)
-            recorder = std::make_unique<CReplayRecorder>(game, store);
+        std::unique_ptr<CReplaySession> replays;
+        if (!replay)
+            replays = std::make_unique<CReplaySession>(game, config.m_Record);
         CAppGameAdapter adapter(game);
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
         char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};

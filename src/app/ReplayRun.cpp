@@ -38,8 +38,6 @@ bool CReplayRunGame::Initialize(bool sound, bool)
 void CReplayRunGame::Update(float frameMilliseconds)
 {
     CAppGameAdapter::Update(frameMilliseconds);
-    if (m_Player->IsStopRequested())
-        m_Player->Stop();
     if (!m_Player->IsOver() || m_Reported)
         return;
     m_Reported = true;
@@ -58,7 +56,9 @@ int RunReplay(int argc, char** argv, CGame& game, const AppWindowFactory& makeWi
         std::fprintf(stderr, "tarvo: cannot play %s: %s\n", path.c_str(), message.c_str());
         return 2;
     }
-    CReplayRunGame run(game, std::make_unique<CReplayPlayer>(game, std::move(replay)));
+    auto player = std::make_unique<CReplayPlayer>(game, std::move(replay));
+    player->SetStopsWhenAsked(true); // the pause key ends the replay, and the game
+    CReplayRunGame run(game, std::move(player));
     const int status = RunApp(argc, argv, run, makeWindow);
     return status != 0 ? status : run.Matched() ? 0 : 3;
 }

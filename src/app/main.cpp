@@ -5,8 +5,7 @@
 #include "audio/GameSound.h"
 #include "game/Game.h"
 #include "progress/GameStats.h"
-#include "replay/ReplayRecorder.h"
-#include "replay/ReplayStore.h"
+#include "replay/ReplaySession.h"
 #include "sim/World.h"
 
 #include <cstdio>
@@ -25,8 +24,7 @@ int main(int argc, char** argv)
     case EReplayArgument::kNone: break;
     }
     // Every level attempt is recorded into the player's folder.
-    CReplayStore store;
-    CReplayRecorder recorder(game, store);
+    CReplaySession replays(game);
     CAppGameAdapter adapter(game);
     return RunApp(argc, argv, adapter, makeWindow);
 }

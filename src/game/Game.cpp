@@ -33,6 +33,7 @@ IGameSound g_NoSound;
 IGameScores g_NoScores;
 IGameSplashFactory g_NoSplash;
 IFrameInput g_NoFrameInput;
+IGameReplays g_NoReplays;
 IAchievements g_NoAchievements;
 
 // "renderLOD" reaches the renderer and the options page.
@@ -98,7 +99,7 @@ uint32_t CGameMillisecondClock::NowMilliseconds()
 CGame::CGame(CDavodavuva& world, CGameStats& stats)
     : m_World(world), m_Stats(stats), m_View(world), m_StatsHook(stats), m_Renderer(&g_NoRenderer),
       m_Menus(&g_NoMenus), m_Sound(&g_NoSound), m_Scores(&g_NoScores), m_SplashFactory(&g_NoSplash),
-      m_Input(&g_NoFrameInput), m_StatsAchievements(new CStatsAchievements(stats))
+      m_Input(&g_NoFrameInput), m_Replays(&g_NoReplays), m_StatsAchievements(new CStatsAchievements(stats))
 {
     m_Achievements = m_StatsAchievements.get();
     g_StartupDone = false;
@@ -143,6 +144,7 @@ void CGame::SetAchievements(IAchievements* achievements)
 void CGame::SetScores(IGameScores* scores) { m_Scores = scores ? scores : &g_NoScores; }
 void CGame::SetSplashFactory(IGameSplashFactory* factory) { m_SplashFactory = factory ? factory : &g_NoSplash; }
 void CGame::SetFrameInput(IFrameInput* input) { m_Input = input ? input : &g_NoFrameInput; }
+void CGame::SetReplays(IGameReplays* replays) { m_Replays = replays ? replays : &g_NoReplays; }
 
 void CGame::SetPlayback(bool playback)
 {

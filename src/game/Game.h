@@ -84,12 +84,14 @@ public:
     void SetScores(IGameScores* scores);
     void SetSplashFactory(IGameSplashFactory* factory);
     void SetFrameInput(IFrameInput* input);
+    void SetReplays(IGameReplays* replays);
     IGameRenderer& Renderer() { return *m_Renderer; }
     IGameMenus& Menus() { return *m_Menus; }
     IGameSound& Sound() { return *m_Sound; }
     IAchievements& Achievements() { return *m_Achievements; }
     IGameScores& Scores() { return *m_Scores; }
     IFrameInput& FrameInput() { return *m_Input; }
+    IGameReplays& Replays() { return *m_Replays; }
 
     // While a replay plays, nothing it does reaches the player's records: the world books its
     // times and deaths nowhere, and a win is booked in a scratch copy of the statistics that is
@@ -192,6 +194,7 @@ private:
     IGameScores* m_Scores;
     IGameSplashFactory* m_SplashFactory;
     IFrameInput* m_Input;
+    IGameReplays* m_Replays;
     std::unique_ptr<CGameStats> m_PlaybackStats;
     BestsNews m_LastWinBests;
     std::unique_ptr<IAchievements> m_StatsAchievements;

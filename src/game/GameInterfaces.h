@@ -128,6 +128,17 @@ public:
     virtual void RecordScore(const CWideString& /*key*/, float /*ejectedFraction*/, float /*activeTime*/) {}
 };
 
+// The replays kept of the player's attempts, as the menus ask for them.
+class IGameReplays {
+public:
+    virtual ~IGameReplays() = default;
+    // The level has a best replay this build can show.
+    virtual bool HasBestReplay(int /*zone*/, int /*level*/) const { return false; }
+    // Plays it from the main menu, which comes back at its end; false (logged) when it cannot.
+    virtual bool WatchBestReplay(int /*zone*/, int /*level*/) { return false; }
+    virtual bool IsWatching() const { return false; }
+};
+
 // The start-up splash over the menu world.
 class IGameSplash {
 public:

@@ -227,17 +227,27 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& data)
     w.Varint(data.m_Frames.size());
     w.Bytes(data.m_Frames.data(), data.m_Frames.size());
     WriteEnd(w, data.m_End);
-    std::vector<uint8_t>& bytes = w.Data();
-    const auto length = static_cast<uint32_t>(bytes.size() + kChecksumSize);
-    for (int i = 0; i < 4; ++i)
-        bytes[sizeof kReplayMagic + 2 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
-    const uint32_t crc = Crc32(bytes.data(), bytes.size());
-    w.U32(crc);
+    w.U32(0); // the checksum
+    SealReplay(w.Data());
     return std::move(w.Data());
 }
 
-EReplayRead DecodeReplay(const uint8_t* bytes, size_t size, const ReplayBuild& thisBuild, ReplayData& data,
-                         std::string& message)
+void SealReplay(std::vector<uint8_t>& file)
+{
+    if (file.size() < kPrefixSize + kChecksumSize)
+        return;
+    const auto length = static_cast<uint32_t>(file.size());
+    for (size_t i = 0; i < 4; ++i)
+        file[sizeof kReplayMagic + 2 + i] = static_cast<uint8_t>(length >> (8 * i));
+    const uint32_t crc = Crc32(file.data(), file.size() - kChecksumSize);
+    for (size_t i = 0; i < 4; ++i)
+        file[file.size() - kChecksumSize + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+namespace {
+
+EReplayRead Decode(const uint8_t* bytes, size_t size, const ReplayBuild* thisBuild, ReplayData& data,
+                   std::string& message)
 {
     data = ReplayData();
     if (size < sizeof kReplayMagic || std::memcmp(bytes, kReplayMagic, sizeof kReplayMagic) != 0 ||
@@ -273,9 +283,9 @@ EReplayRead DecodeReplay(const uint8_t* bytes, size_t size, const ReplayBuild& t
 
     CByteReader r(bytes + kPrefixSize, size - kPrefixSize - kChecksumSize);
     data.m_Build = ReadBuild(r);
-    if (r.Ok() && !data.m_Build.PlaysLike(thisBuild)) {
+    if (r.Ok() && thisBuild && !data.m_Build.PlaysLike(*thisBuild)) {
         message = "it was recorded by Tarvo " + data.m_Build.Describe() + ", and only the same build plays it back as "
-                  "it was played; this is Tarvo " + thisBuild.Describe();
+                  "it was played; this is Tarvo " + thisBuild->Describe();
         return EReplayRead::kOtherBuild;
     }
     ReadStart(r, data.m_Start);
@@ -290,4 +300,17 @@ EReplayRead DecodeReplay(const uint8_t* bytes, size_t size, const ReplayBuild& t
         return EReplayRead::kDamaged;
     }
     return EReplayRead::kOk;
+}
+
+} // namespace
+
+EReplayRead DecodeReplay(const uint8_t* bytes, size_t size, const ReplayBuild& thisBuild, ReplayData& data,
+                         std::string& message)
+{
+    return Decode(bytes, size, &thisBuild, data, message);
+}
+
+EReplayRead DecodeReplayOfAnyBuild(const uint8_t* bytes, size_t size, ReplayData& data, std::string& message)
+{
+    return Decode(bytes, size, nullptr, data, message);
 }

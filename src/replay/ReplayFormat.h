@@ -117,6 +117,9 @@ struct ReplayData {
 };
 
 std::vector<uint8_t> EncodeReplay(const ReplayData& data);
+// Writes a file's length and checksum over its last bytes and the length field: what the encoder
+// does last (and what a tool that changes a file's bytes does after). Too short a file stays.
+void SealReplay(std::vector<uint8_t>& file);
 
 enum class EReplayRead {
     kOk = 0,
@@ -131,3 +134,5 @@ enum class EReplayRead {
 // Every frame is decoded once here, so that a file that reads is played to its end.
 EReplayRead DecodeReplay(const uint8_t* bytes, size_t size, const ReplayBuild& thisBuild, ReplayData& data,
                          std::string& message);
+// The same for a file of any build (tools that only look at files, the fuzzer).
+EReplayRead DecodeReplayOfAnyBuild(const uint8_t* bytes, size_t size, ReplayData& data, std::string& message);

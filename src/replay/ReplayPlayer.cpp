@@ -206,6 +206,8 @@ void CReplayPlayer::StartLevel()
 
 void CReplayPlayer::EndUpdate()
 {
+    if (m_StopRequested && m_StopsWhenAsked && (Playing() || m_Phase == EPhase::kWaiting))
+        Stop();
     if (Playing()) {
         const CDavodavuva& world = m_Game.World();
         if (m_Frame.m_Checkpoint && WorldFingerprint(world) != *m_Frame.m_Checkpoint) {
@@ -279,6 +281,8 @@ void CReplayPlayer::Finish()
     SetGameClock(m_PreviousClock);
     m_Phase = EPhase::kOver;
     LogPrint(L"Replay: %ls", CWideString::FromUtf8(Describe()).CStr());
+    if (m_OnOver)
+        m_OnOver();
 }
 
 std::string CReplayPlayer::Describe() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +41,10 @@ public:
     void Start();
     // Ends it at the end of this frame (at once between frames).
     void Stop();
+    // A request to stop from the game's own input ends it at the end of its frame.
+    void SetStopsWhenAsked(bool stops) { m_StopsWhenAsked = stops; }
+    // Called once it is over and the game has its own input, clock and records back.
+    void SetOnOver(std::function<void()> onOver) { m_OnOver = std::move(onOver); }
     bool IsOver() const { return m_Phase == EPhase::kOver; }
     // A request to stop came from the game's own input (the pause key or menu).
     bool IsStopRequested() const { return m_StopRequested; }
@@ -92,6 +97,8 @@ private:
     bool m_Starting = false;  // the replay sets the level up itself
     bool m_Injecting = false; // the replay's own text and focus changes go in
     bool m_StopRequested = false;
+    bool m_StopsWhenAsked = false;
+    std::function<void()> m_OnOver;
     ReplayEnd m_Played;
 
     // What the game had before the replay took over, given back at the end.

@@ -5,7 +5,7 @@
 
 #include "HeadlessSupport.h"
 
-#include "replay/ReplayBytes.h"
+#include "replay/ReplayFormat.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -121,12 +121,13 @@ TEST(ReplayGame, ARunWithSoundAndParticlesReplaysTheSameWithout)
     EXPECT_EQ(ReplayedEnd(PlayInRunner(home, replays[0], {"--no-particles"})), MarkedEnds(played)[0]);
 }
 
-TEST(ReplayGame, TheBestReplayIsTheFastestWinAndPlays)
+TEST(ReplayGame, TheBestReplayIsTheFastestWinAndTheMenusShowIt)
 {
     CTempDir home;
     std::vector<double> times;
     for (const char* speed : {"70", "160", "100"}) {
-        std::string script = WinFirstIntroLevelScript();
+        // Entered from the main menu a moment after the start, as a player does.
+        std::string script = "@frames 20\n" + WinFirstIntroLevelScript();
         script.replace(script.find("@steer 640 0"), 12, std::string("@steer 640 0 ") + speed);
         const HeadlessResult r = RunHeadless(home.Path(), script + MarkEnd());
         ASSERT_EQ(r.m_Status, 0) << r.m_Out;
@@ -134,9 +135,24 @@ TEST(ReplayGame, TheBestReplayIsTheFastestWinAndPlays)
         times.push_back(Number(MarkedEnds(r)[0], "time"));
     }
     ASSERT_NE(times[0], times[1]);
-    const StateLine best = ReplayedEnd(PlayInRunner(home, home.Path() + "/.Tarvo/Replays/Best/zone1-level1.replay"));
+    const std::string bestFile = home.Path() + "/.Tarvo/Replays/Best/zone1-level1.replay";
+    const StateLine best = ReplayedEnd(PlayInRunner(home, bestFile));
     EXPECT_EQ(Number(best, "time"), *std::min_element(times.begin(), times.end()));
     EXPECT_EQ(best.at("won"), "1");
+
+    // What a level button does: the best replay from the main menu, and the menu back after.
+    const HeadlessResult shown = RunHeadless(home.Path(), "@frames 30\nwatchBestReplay 1 1\n@frames 3\n@print\n"
+                                                          "@until watching==0 5000\n@frames 3\n@print\n");
+    ASSERT_EQ(shown.m_Status, 0) << shown.m_Out;
+    const std::vector<StateLine> s = shown.States();
+    ASSERT_EQ(s.size(), 2u) << shown.m_Out;
+    EXPECT_EQ(s[0].at("watching"), "1");
+    EXPECT_EQ(s[0].at("zone"), "1");
+    EXPECT_EQ(s[1].at("watching"), "0");
+    EXPECT_EQ(s[1].at("zone"), "0");
+    EXPECT_NE(ReadFileBytes(home.Path() + "/.Tarvo/Tarvo.log").find("Replay: the replay plays as it was recorded: won"),
+              std::string::npos);
+    EXPECT_EQ(RecentReplays(home).size(), 3u); // showing it recorded nothing
 }
 
 // Each refused file: exit status 2 and a sentence on standard error naming the file and why,
@@ -153,11 +169,10 @@ TEST(ReplayGame, FilesThatCannotBePlayedAreRefusedWithTheirReason)
         return home / name;
     };
     // Another build's: the sources' fingerprint changed, and the checksum made right again.
-    std::string otherBuild = good;
-    otherBuild[19] = static_cast<char>(otherBuild[19] ^ 1);
-    const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(otherBuild.data()), otherBuild.size() - 4);
-    for (int i = 0; i < 4; ++i)
-        otherBuild[otherBuild.size() - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
+    std::vector<uint8_t> sealed(good.begin(), good.end());
+    sealed[19] ^= 1;
+    SealReplay(sealed);
+    const std::string otherBuild(sealed.begin(), sealed.end());
     ASSERT_EQ(mkfifo((home / "pipe.replay").c_str(), 0600), 0);
     struct Case {
         std::string path;

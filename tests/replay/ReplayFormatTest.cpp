@@ -3,8 +3,6 @@
 
 #include "ReplayTestData.h"
 
-#include "replay/ReplayBytes.h"
-
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -15,14 +13,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// The checksum of a file whose bytes a test changed, made right again.
-void FixChecksum(Bytes& file)
-{
-    const uint32_t crc = Crc32(file.data(), file.size() - 4);
-    for (int i = 0; i < 4; ++i)
-        file[file.size() - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
-}
 
 EReplayRead Decode(const Bytes& file, std::string* message = nullptr)
 {
@@ -127,7 +117,7 @@ TEST(ReplayFile, FilesThatCannotBePlayedAreRefusedWithTheirReason)
         {"another build's sources",
          [](Bytes& b) {
              b[14 + 3 + 2] ^= 1; // the source stamp's first byte, after the version and the build number
-             FixChecksum(b);
+             SealReplay(b);
          },
          EReplayRead::kOtherBuild, "only the same build plays it back"},
         {"a frame count the frames do not make",

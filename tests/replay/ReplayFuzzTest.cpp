@@ -5,8 +5,6 @@
 
 #include "ReplayTestData.h"
 
-#include "replay/ReplayBytes.h"
-
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
@@ -18,18 +16,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kSeed = 16016;
-
-void FixLengthAndChecksum(Bytes& file)
-{
-    if (file.size() < 18)
-        return;
-    const auto length = static_cast<uint32_t>(file.size());
-    for (int i = 0; i < 4; ++i)
-        file[10 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
-    const uint32_t crc = Crc32(file.data(), file.size() - 4);
-    for (int i = 0; i < 4; ++i)
-        file[file.size() - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
-}
 
 void ExpectWholeOrRefused(const Bytes& file, const std::string& what)
 {
@@ -70,7 +56,7 @@ TEST(ReplayFuzz, DamagedContentsAreRefusedOrReadWhole)
                 break;
             }
         }
-        FixLengthAndChecksum(file);
+        SealReplay(file);
         ExpectWholeOrRefused(file, "round " + std::to_string(round));
     }
 }
