@@ -8,6 +8,10 @@ CGameDisplay::CGameDisplay(CGame& game) : m_Game(game), m_GameRenderer(m_Rendere
     m_Game.SetRenderer(&m_GameRenderer);
 }
 
-CGameDisplay::~CGameDisplay() { m_Game.SetRenderer(nullptr); }
+CGameDisplay::~CGameDisplay()
+{
+    m_Game.SetRenderer(nullptr);
+    CloseSharedX11Display();
+}
 
 std::unique_ptr<CX11Window> CGameDisplay::MakeWindow() { return std::make_unique<CX11Window>(m_Input); }

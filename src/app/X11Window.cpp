@@ -15,7 +15,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +61,33 @@ int OnXConnectionLost(Display* display)
     _exit(1);
 }
 
+// One connection for the whole run, kept while windows come and go: a server with no other
+// client resets itself when the last connection closes, and a window re-created at that moment
+// would find its new connection refused. Made again when DISPLAY names another server.
+struct SharedDisplay {
+    Display* m_Display = nullptr;
+    std::string m_Name;
+};
+
+SharedDisplay& GetSharedDisplay()
+{
+    static SharedDisplay s_Shared;
+    return s_Shared;
+}
+
+Display* AcquireDisplay()
+{
+    SharedDisplay& shared = GetSharedDisplay();
+    const char* name = std::getenv("DISPLAY");
+    const std::string wanted = name ? name : "";
+    if (shared.m_Display && shared.m_Name == wanted)
+        return shared.m_Display;
+    CloseSharedX11Display();
+    shared.m_Display = XOpenDisplay(nullptr);
+    shared.m_Name = wanted;
+    return shared.m_Display;
+}
+
 void InstallErrorHandlers()
 {
     static bool s_Installed = false;
@@ -67,6 +96,9 @@ void InstallErrorHandlers()
     s_Installed = true;
     XSetErrorHandler(LogXError);
     XSetIOErrorHandler(OnXConnectionLost);
+    // A write to a server that went away must fail (and reach the handler above), not end the
+    // process on the spot with nothing saved.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // The visual: 8 bits a channel where the display has it, else the plainest RGBA double buffer.
@@ -98,6 +130,15 @@ unsigned long PlaceChannel(uint8_t value, unsigned long mask)
 }
 
 } // namespace
+
+void CloseSharedX11Display()
+{
+    SharedDisplay& shared = GetSharedDisplay();
+    if (shared.m_Display)
+        XCloseDisplay(shared.m_Display);
+    shared.m_Display = nullptr;
+    shared.m_Name.clear();
+}
 
 CX11Window::CX11Window(IWindowInput& input) : m_Input(input) {}
 
@@ -137,7 +178,7 @@ bool CX11Window::Create(const CWideString& title, bool fullscreen, int /*argc*/,
 bool CX11Window::OpenDisplay()
 {
     const char* name = std::getenv("DISPLAY");
-    m_Display = XOpenDisplay(nullptr);
+    m_Display = AcquireDisplay();
     if (!m_Display) {
         LogError(L"Couldn't open the X display %ls: the game needs an X server (is DISPLAY set and the server running?)",
                  name && name[0] ? Widen(name).CStr() : L"(DISPLAY is not set)");
@@ -347,6 +388,12 @@ void CX11Window::PumpEvents()
 {
     if (!m_Display)
         return;
+    // A window destroyed from outside is gone before the events queued ahead of its end are
+    // handled: none of them may use it any more.
+    XEvent destroyed;
+    if (m_Window && !m_WindowGone && XPending(m_Display) > 0 &&
+        XCheckTypedWindowEvent(m_Display, m_Window, DestroyNotify, &destroyed))
+        HandleEvent(destroyed);
     while (XPending(m_Display) > 0) {
         XEvent event;
         XNextEvent(m_Display, &event);
@@ -545,7 +592,6 @@ void CX11Window::Destroy()
     XSync(m_Display, False);
     if (g_LostDisplayInput == &m_Input)
         g_LostDisplayInput = nullptr;
-    XCloseDisplay(m_Display);
     ClearFields();
 }
 

@@ -10,7 +10,8 @@ union _XEvent;
 // window mode. Create makes the render device of the new context; the window's events reach the
 // game through IWindowInput as key codes and pointer calls.
 //
-// X protocol errors are logged and play goes on. When the X server goes away the game's progress
+// All windows of the run share one connection to the X server (CloseSharedX11Display ends it
+// once no window is left). X protocol errors are logged and play goes on. When the X server goes away the game's progress
 // is saved (IWindowInput::OnDisplayLost), a line says why, and the process ends with status 1.
 class CX11Window : public IAppWindow {
 public:
@@ -25,7 +26,8 @@ public:
     void PumpEvents() override;
     void SetCursorVisible(bool visible) override;
     void SwapBuffers() override;
-    // Releases exactly what exists (any number of times, after a failed or partial Create too).
+    // Releases exactly what exists (any number of times, after a failed or partial Create too);
+    // the connection stays for the next window.
     void Destroy() override;
 
     // An invisible cursor over the window, or the default one again.
@@ -82,3 +84,6 @@ private:
     int m_RequestedWidth = 0;
     int m_RequestedHeight = 0;
 };
+
+// Closes the connection the windows share; the next Create opens one again.
+void CloseSharedX11Display();
