@@ -2,6 +2,9 @@
 
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
+#include "app/GameDisplay.h"
+#include "app/WindowInput.h"
+#include "app/X11Window.h"
 #include "console/Command.h"
 #include "console/KeyBindings.h"
 #include "core/AppControl.h"
@@ -35,6 +38,9 @@ const char kHelp[] =
     "Options:\n"
     "  --frame-ms MS    frame time in milliseconds (default 12.5, that is 80 frames a second)\n"
     "  --view WxH       view size in pixels (default 1280x720)\n"
+    "  --render         draw every frame with the game's renderer into a window of the view's\n"
+    "                   size on the X display (DISPLAY; Xvfb will do), so that @screenshot can\n"
+    "                   write what the frame shows; the run is the same as without it\n"
     "  --help           this text\n"
     "\n"
     "Script lines:\n"
@@ -65,6 +71,9 @@ const char kHelp[] =
     "  @stats Z            the statistics of zone Z\n"
     "  @achievements       the eleven achievement flags\n"
     "  @echo TEXT          prints TEXT\n"
+    "  @screenshot NAME    with --render: writes the last frame drawn as the picture\n"
+    "                      Screenshots/NAME.tga in the user's directory and prints\n"
+    "                      \"screenshot PATH\" (NAME: letters, digits, - _ and ., not first)\n"
     "  @quit               ends the run (as closing the window does)\n"
     "\n"
     "A directive that cannot be read prints a line starting with \"error: \" and is skipped.\n"
@@ -93,7 +102,8 @@ const char kHelp[] =
     "@stats Z writes: stats zone=Z locked= completed= mastered= levels=N followed by\n"
     "  L<level>=<attempts>/<wins> for each level record.\n"
     "\n"
-    "Exit status: 0, or 2 for a bad command line or an unreadable script.\n";
+    "Exit status: 0; 1 when --render finds no display to draw on; 2 for a bad command line or an\n"
+    "unreadable script.\n";
 
 std::vector<std::string> SplitWords(const std::string& line)
 {
@@ -126,6 +136,29 @@ std::string Format(const char* format, ...)
     return buffer;
 }
 
+// A plain file name: nothing in it can lead out of the screenshot folder.
+bool IsPlainName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64 || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            return false;
+    return true;
+}
+
+// The drawing mode's window reports to the game only what keeps the run the script's: its size
+// and the loss of the display. Keys and the pointer come from the script alone.
+class CRunnerWindowInput : public IWindowInput {
+public:
+    explicit CRunnerWindowInput(CGame& game) : m_Game(game) {}
+    void OnWindowResized() override { m_Game.OnWindowResized(); }
+    void OnDisplayLost() override { m_Game.SaveBeforeLostDisplay(); }
+
+private:
+    CGame& m_Game;
+};
+
 void QueueCommand(const std::string& text)
 {
     if (CSmartPtr<CCommandController> controller = GetCommandController()) {
@@ -154,6 +187,8 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             }
             config.m_FrameMs = ms;
             ++i;
+        } else if (a == "--render") {
+            config.m_Render = true;
         } else if (a == "--view") {
             int w = 0, h = 0;
             if (i + 1 >= argc || std::sscanf(argv[i + 1], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 100000 ||
@@ -177,8 +212,9 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
     return true;
 }
 
-CHeadlessRunner::CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out)
-    : m_Game(game), m_Clock(clock), m_Config(config), m_Out(out)
+CHeadlessRunner::CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
+                                 IAppWindow* window)
+    : m_Game(game), m_Clock(clock), m_Config(config), m_Out(out), m_Window(window)
 {
 }
 
@@ -193,6 +229,12 @@ void CHeadlessRunner::RunFrame()
 {
     if (m_Steering)
         Steer();
+    if (m_Window) {
+        m_Window->PumpEvents();
+        if (m_FrameDrawn)
+            m_Window->SwapBuffers();
+        m_FrameDrawn = true;
+    }
     m_Game.DrawFrame();
     const auto us = static_cast<MicroTime>(std::llround(m_Config.m_FrameMs * 1000.0));
     m_Clock.Advance(us);
@@ -358,6 +400,17 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
         Print(line.size() > 6 ? line.substr(6) : std::string());
         return true;
     }
+    if (d == "@screenshot") {
+        if (w.size() != 2 || !IsPlainName(w[1]))
+            return bad("@screenshot needs a name of letters, digits, - _ and .");
+        if (!m_Window)
+            return bad("@screenshot needs --render");
+        if (!m_FrameDrawn)
+            return bad("@screenshot: no frame has been drawn yet");
+        if (!WriteScreenshot(w[1]))
+            return bad("@screenshot could not write the picture");
+        return true;
+    }
     if (d == "@quit") {
         m_Game.OnWindowClosed();
         m_Over = true;
@@ -469,6 +522,18 @@ std::string CHeadlessRunner::DescribeState() const
                   static_cast<int>(f("failures")), static_cast<int>(f("variant")), static_cast<int>(f("nextzone")));
 }
 
+bool CHeadlessRunner::WriteScreenshot(const std::string& name)
+{
+    ScreenImage image;
+    if (!m_Game.Renderer().CaptureScreen(3, image))
+        return false;
+    const std::string path = "Screenshots/" + name + ".tga";
+    if (!m_Game.Renderer().WriteScreenshot(image, CWideString::FromUtf8(path)))
+        return false;
+    Print("screenshot " + path);
+    return true;
+}
+
 void CHeadlessRunner::Aim(float worldX, float worldY)
 {
     float sx = 0, sy = 0;
@@ -520,6 +585,39 @@ void CHeadlessRunner::Steer()
     m_LastShotMs = nowMs;
 }
 
+namespace {
+
+// The script, line by line as it arrives, then the end of the run as closing the window ends it.
+int RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, const HeadlessConfig& config,
+              std::FILE* script, std::FILE* report, IAppWindow* window)
+{
+    game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
+    adapter.Initialize(false, false);
+
+    CHeadlessRunner runner(game, clock, config, report, window);
+    std::string line;
+    char chunk[4096];
+    bool running = true;
+    while (running && std::fgets(chunk, sizeof chunk, script)) {
+        line += chunk;
+        if (line.empty() || line.back() != '\n') {
+            if (!std::feof(script))
+                continue; // a longer line: read on
+        }
+        running = runner.RunLine(line);
+        line.clear();
+    }
+    if (running && !line.empty())
+        runner.RunLine(line);
+    if (IsAppRunning())
+        game.OnWindowClosed();
+    SetAppRunning(false);
+    adapter.Teardown(true);
+    return 0;
+}
+
+} // namespace
+
 int RunHeadless(int argc, char** argv)
 {
     HeadlessConfig config;
@@ -562,33 +660,32 @@ int RunHeadless(int argc, char** argv)
     int status = 0;
     {
         CGame game(GetWorld(), GetGameStats());
+        // The drawing mode draws with the windowed game's renderer; without it the game has none.
+        std::unique_ptr<CGameDisplay> display;
+        if (config.m_Render)
+            display = std::make_unique<CGameDisplay>(game);
         CAppGameAdapter adapter(game);
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
         char* startArgs[] = {argv[0], windowOption, soundOption, splashOption, nullptr};
         StartApp(4, startArgs, adapter);
         SetAppRunning(true);
-        game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
-        adapter.Initialize(false, false);
-
-        CHeadlessRunner runner(game, clock, config, report);
-        std::string line;
-        char chunk[4096];
-        bool running = true;
-        while (running && std::fgets(chunk, sizeof chunk, script)) {
-            line += chunk;
-            if (line.empty() || line.back() != '\n') {
-                if (!std::feof(script))
-                    continue; // a longer line: read on
+        CRunnerWindowInput windowInput(game);
+        std::unique_ptr<CX11Window> window;
+        if (config.m_Render) {
+            window = std::make_unique<CX11Window>(windowInput);
+            window->SetRequestedSize(config.m_ViewWidth, config.m_ViewHeight);
+            if (!window->Create(CWideString(L"Tarvo"), false, 0, nullptr)) {
+                LogError(L"--render needs an X display to draw on; exiting.");
+                window->Destroy();
+                SetAppRunning(false);
+                adapter.Teardown(true);
+                status = 1;
             }
-            running = runner.RunLine(line);
-            line.clear();
         }
-        if (running && !line.empty())
-            runner.RunLine(line);
-        if (IsAppRunning())
-            game.OnWindowClosed();
-        SetAppRunning(false);
-        adapter.Teardown(true);
+        if (status == 0)
+            status = RunScript(game, adapter, clock, config, script, report, window.get());
+        if (window)
+            window->Destroy();
     }
     if (script != stdin)
         std::fclose(script);

@@ -7,6 +7,7 @@
 
 class CGame;
 class CManualGameClock;
+class IAppWindow;
 
 // The game without a window or sound, played by a script at a fixed frame time. Every clock
 // the game reads moves by exactly one frame time per frame, so the same script always gives
@@ -16,6 +17,9 @@ struct HeadlessConfig {
     int m_ViewWidth = 1280;
     int m_ViewHeight = 720;
     std::string m_Script; // empty or "-": standard input
+    // Draws every frame with the real renderer into a window of the view's size (needs an X
+    // display), so that @screenshot can write what a frame shows.
+    bool m_Render = false;
 };
 
 // The runner's own command line. False with a message for a bad one; help is set for --help.
@@ -25,7 +29,9 @@ const char* GetHeadlessHelp();
 // Runs script lines against a started game.
 class CHeadlessRunner {
 public:
-    CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out);
+    // The window is the drawing mode's (null without it); the script is its only input.
+    CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
+                    IAppWindow* window = nullptr);
 
     // One line of the script; false once the run is over (the game asked to exit, or "@quit").
     bool RunLine(const std::string& line);
@@ -44,6 +50,7 @@ private:
     bool EvaluateCondition(const std::string& condition, bool& value, std::string& error) const;
     bool ReadField(const std::string& name, double& value) const;
     void Aim(float worldX, float worldY);
+    bool WriteScreenshot(const std::string& name);
 
     CGame& m_Game;
     CManualGameClock& m_Clock;
@@ -51,6 +58,10 @@ private:
     std::FILE* m_Out;
     int64_t m_Frame = 0;
     bool m_Over = false;
+    IAppWindow* m_Window;
+    // A frame was drawn and not yet shown: it stays in the back buffer for @screenshot until the
+    // next frame shows it.
+    bool m_FrameDrawn = false;
 
     // The steering hand: it moves the pointer and clicks, as a player would.
     bool m_Steering = false;

@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
-#include "app/HeadlessWindow.h"
+#include "app/GameDisplay.h"
+#include "app/X11Window.h"
 #include "game/Game.h"
 #include "progress/GameStats.h"
 #include "sim/World.h"
@@ -8,8 +9,7 @@
 int main(int argc, char** argv)
 {
     CGame game(GetWorld(), GetGameStats());
+    CGameDisplay display(game);
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, [&game] {
-        return std::make_unique<CHeadlessWindow>([&game] { game.OnWindowClosed(); });
-    });
+    return RunApp(argc, argv, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
 }
