@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
 #include "app/GameDisplay.h"
+#include "app/GameFrontEnd.h"
 #include "app/X11Window.h"
 #include "game/Game.h"
 #include "progress/GameStats.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     CGame game(GetWorld(), GetGameStats());
     CGameDisplay display(game);
+    CGameFrontEnd frontEnd(game, display.Renderer());
     CAppGameAdapter adapter(game);
     return RunApp(argc, argv, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
 }

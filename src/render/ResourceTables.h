@@ -32,6 +32,22 @@ inline constexpr FontTableEntry kFontTable[kFontCount] = {
 // Every texture of the store, in load order. Other code names a texture by its entry here.
 enum ETexture : int {
     kTexWhiteBlob, // dots, the vignettes, fire-mass particles, menus
+    // the menus, the splash and the achievements
+    kTexButton,
+    kTexStartEmblem,
+    kTexMakerMark,
+    kTexAchLearn1, kTexAchLearn1Grey,
+    kTexAchVoyager, kTexAchVoyagerGrey,
+    kTexAchAmbientComplete, kTexAchAmbientCompleteGrey,
+    kTexAchForceComplete, kTexAchForceCompleteGrey,
+    kTexAchSmartComplete, kTexAchSmartCompleteGrey,
+    kTexAchLearn2, kTexAchLearn2Grey,
+    kTexAchAmbientMaster, kTexAchAmbientMasterGrey,
+    kTexAchForceMaster, kTexAchForceMasterGrey,
+    kTexAchSmartMaster, kTexAchSmartMasterGrey,
+    kTexAchLearn3, kTexAchLearn3Grey,
+    kTexAchSun, kTexAchSunGrey,
+    kTexAchUnknown,
     kTextureCount,
 };
 
@@ -45,6 +61,32 @@ struct TextureTableEntry {
 
 inline constexpr TextureTableEntry kTextureTable[] = {
     {kTexWhiteBlob, L"whiteblob.tga", 1.3f, false},
+    {kTexButton, L"button.tga", 1.2f, false},
+    {kTexStartEmblem, L"StartEmblem.tga", 1.0f, false},
+    {kTexMakerMark, L"MakerMark.tga", 1.0f, false},
+    {kTexAchLearn1, L"learn1.tga", 1.0f, false},
+    {kTexAchLearn1Grey, L"learn1_g.tga", 1.0f, false},
+    {kTexAchVoyager, L"voyager.tga", 1.0f, false},
+    {kTexAchVoyagerGrey, L"voyager_g.tga", 1.0f, false},
+    {kTexAchAmbientComplete, L"ambient_complete.tga", 1.0f, false},
+    {kTexAchAmbientCompleteGrey, L"ambient_complete_g.tga", 1.0f, false},
+    {kTexAchForceComplete, L"force_complete.tga", 1.0f, false},
+    {kTexAchForceCompleteGrey, L"force_complete_g.tga", 1.0f, false},
+    {kTexAchSmartComplete, L"smart_complete.tga", 1.0f, false},
+    {kTexAchSmartCompleteGrey, L"smart_complete_g.tga", 1.0f, false},
+    {kTexAchLearn2, L"learn2.tga", 1.0f, false},
+    {kTexAchLearn2Grey, L"learn2_g.tga", 1.0f, false},
+    {kTexAchAmbientMaster, L"ambient_master.tga", 1.0f, false},
+    {kTexAchAmbientMasterGrey, L"ambient_master_g.tga", 1.0f, false},
+    {kTexAchForceMaster, L"force_master.tga", 1.0f, false},
+    {kTexAchForceMasterGrey, L"force_master_g.tga", 1.0f, false},
+    {kTexAchSmartMaster, L"smart_master.tga", 1.0f, false},
+    {kTexAchSmartMasterGrey, L"smart_master_g.tga", 1.0f, false},
+    {kTexAchLearn3, L"learn3.tga", 1.0f, false},
+    {kTexAchLearn3Grey, L"learn3_g.tga", 1.0f, false},
+    {kTexAchSun, L"sun.tga", 1.0f, false},
+    {kTexAchSunGrey, L"sun_g.tga", 1.0f, false},
+    {kTexAchUnknown, L"unknown_g.tga", 1.0f, false},
 };
 
 struct WorldBatchEntry {
