@@ -163,11 +163,11 @@ public:
 // Plays the wall-bounce sound at the new gain, at most twice a second while dragged.
 class CEffectsVolumeSliderCallback : public CControlSliderCallback {
 public:
-    explicit CEffectsVolumeSliderCallback(CDavodavuva& world) : m_World(world), m_Start(NowMicroseconds()) {}
+    explicit CEffectsVolumeSliderCallback(CDavodavuva& world) : m_World(world), m_Start(GetGameClock().NowMicroseconds()) {}
     void OnSliderChanged(CControlSlider* slider) override
     {
         g_SsEffectsGainVar.SetFloat(slider->GetValue(), true);
-        const MicroTime now = NowMicroseconds();
+        const MicroTime now = GetGameClock().NowMicroseconds();
         if (now - m_Start <= 500000)
             return;
         // Before the game starts its sound, the world has no one to tell.
