@@ -6,6 +6,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -75,7 +76,10 @@ CPrivateXServer::CPrivateXServer()
         RedirectTo(1, "/dev/null", O_WRONLY);
         RedirectTo(2, "/dev/null", O_WRONLY);
         std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                         "1280x720x24", "-nolisten", "tcp"};
+                                         "1280x720x24", "-nolisten", "tcp",
+                                         // the test's own clients come and go while the game starts:
+                                         // a server resetting then would refuse the game
+                                         "-noreset"};
         std::vector<char*> argv = ArgumentVector(args);
         execvp("Xvfb", argv.data());
         _exit(127);
@@ -122,6 +126,10 @@ CGameProcess::CGameProcess(const std::string& home, const std::string& display, 
             _exit(126);
         setenv("HOME", home.c_str(), 1);
         SetDisplay(display);
+        // Memory the address sanitizer holds back after it is freed would look like growth.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string sanitizerOptions = std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0";
+        setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
         RedirectTo(0, "/dev/null", O_RDONLY);
         RedirectTo(1, m_OutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
         dup2(1, 2);
