@@ -5,6 +5,7 @@
 #include "app/GameDisplay.h"
 #include "app/WindowInput.h"
 #include "app/X11Window.h"
+#include "audio/GameSound.h"
 #include "console/Command.h"
 #include "console/KeyBindings.h"
 #include "core/AppControl.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,11 +31,12 @@ namespace {
 const char kHelp[] =
     "Usage: tarvo-headless [options] [SCRIPT]\n"
     "\n"
-    "Runs Tarvo with no window and no sound, from a script, at a fixed frame time. Every clock\n"
-    "the game reads moves by exactly one frame time per frame, so the same script always\n"
-    "gives the same output. The start-up is the game's own: the user's directory under HOME,\n"
-    "the configuration files, the language, the statistics. SCRIPT is a file; without one, or\n"
-    "with \"-\", the script is read from standard input, line by line as it arrives.\n"
+    "Runs Tarvo with no window (unless --render) and no sound (unless --sound), from a\n"
+    "script, at a fixed frame time. Every clock the game reads moves by exactly one frame time\n"
+    "per frame, so the same script always gives the same output. The start-up is the game's\n"
+    "own: the user's directory under HOME, the configuration files, the language, the\n"
+    "statistics. SCRIPT is a file; without one, or with \"-\", the script is read from standard\n"
+    "input, line by line as it arrives.\n"
     "\n"
     "Options:\n"
     "  --frame-ms MS    frame time in milliseconds (default 12.5, that is 80 frames a second)\n"
@@ -41,6 +44,12 @@ const char kHelp[] =
     "  --render         draw every frame with the game's renderer into a window of the view's\n"
     "                   size on the X display (DISPLAY; Xvfb will do), so that @screenshot can\n"
     "                   write what the frame shows; the run is the same as without it\n"
+    "  --sound          play the sound through OpenAL's default device (or the one its\n"
+    "                   configuration names); frames are then also paced to the wall clock,\n"
+    "                   so the sound plays at its own speed\n"
+    "  --sound-trace F  with --sound: write a line to file F for each effect played:\n"
+    "                   \"effect TYPE SAMPLE GAIN PITCH RESULT FRAME\", FRAME being the sound\n"
+    "                   device's frame count at that moment (-1 when it cannot tell)\n"
     "  --help           this text\n"
     "\n"
     "Script lines:\n"
@@ -199,6 +208,14 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             config.m_ViewWidth = w;
             config.m_ViewHeight = h;
             ++i;
+        } else if (a == "--sound") {
+            config.m_Sound = true;
+        } else if (a == "--sound-trace") {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                error = "--sound-trace needs a file";
+                return false;
+            }
+            config.m_SoundTrace = argv[++i];
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -227,6 +244,14 @@ void CHeadlessRunner::Print(const std::string& text)
 
 void CHeadlessRunner::RunFrame()
 {
+    if (m_Config.m_Sound) {
+        // The sound device plays in real time: a frame waits for its moment.
+        if (m_Frame == 0)
+            m_WallStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(m_WallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double, std::milli>(
+                                                            static_cast<double>(m_Frame) * m_Config.m_FrameMs)));
+    }
     if (m_Steering)
         Steer();
     if (m_Window) {
@@ -592,7 +617,7 @@ int RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, co
               std::FILE* script, std::FILE* report, IAppWindow* window)
 {
     game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
-    adapter.Initialize(false, false);
+    adapter.Initialize(config.m_Sound, false);
 
     CHeadlessRunner runner(game, clock, config, report, window);
     std::string line;
@@ -631,6 +656,10 @@ int RunHeadless(int argc, char** argv)
         std::fputs(kHelp, stdout);
         return 0;
     }
+    if (!config.m_SoundTrace.empty() && !config.m_Sound) {
+        std::fprintf(stderr, "tarvo-headless: --sound-trace needs --sound (see --help)\n");
+        return 2;
+    }
     std::FILE* script = stdin;
     if (!config.m_Script.empty() && config.m_Script != "-") {
         script = std::fopen(config.m_Script.c_str(), "rb");
@@ -658,16 +687,35 @@ int RunHeadless(int argc, char** argv)
     CManualGameClock clock(3600LL * 1000 * 1000);
     SetGameClock(&clock);
     int status = 0;
+    std::FILE* trace = nullptr;
     {
+        // The sound outlives the game that plays through it.
+        std::unique_ptr<CGameSound> sound;
+        if (config.m_Sound)
+            sound = std::make_unique<CGameSound>();
+        if (!config.m_SoundTrace.empty()) {
+            trace = std::fopen(config.m_SoundTrace.c_str(), "w");
+            if (!trace)
+                std::fprintf(stderr, "tarvo-headless: cannot write %s\n", config.m_SoundTrace.c_str());
+        }
+        if (sound && trace) {
+            SoundSystem& system = sound->System();
+            system.SetEffectObserver([trace, &system](int type, int sample, float gain, float pitch, int result) {
+                std::fprintf(trace, "effect %d %d %.5f %.5f %d %lld\n", type, sample, static_cast<double>(gain),
+                             static_cast<double>(pitch), result, static_cast<long long>(system.Backend().GetDeviceFrame()));
+            });
+        }
         CGame game(GetWorld(), GetGameStats());
         // The drawing mode draws with the windowed game's renderer; without it the game has none.
         std::unique_ptr<CGameDisplay> display;
         if (config.m_Render)
             display = std::make_unique<CGameDisplay>(game);
+        if (sound)
+            game.SetSound(sound.get());
         CAppGameAdapter adapter(game);
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
-        char* startArgs[] = {argv[0], windowOption, soundOption, splashOption, nullptr};
-        StartApp(4, startArgs, adapter);
+        char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
+        StartApp(config.m_Sound ? 3 : 4, startArgs, adapter);
         SetAppRunning(true);
         CRunnerWindowInput windowInput(game);
         std::unique_ptr<CX11Window> window;
@@ -686,7 +734,11 @@ int RunHeadless(int argc, char** argv)
             status = RunScript(game, adapter, clock, config, script, report, window.get());
         if (window)
             window->Destroy();
+        if (sound)
+            sound->System().SetEffectObserver(nullptr);
     }
+    if (trace)
+        std::fclose(trace);
     if (script != stdin)
         std::fclose(script);
     if (report != stdout)

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,14 +10,17 @@ class CGame;
 class CManualGameClock;
 class IAppWindow;
 
-// The game without a window or sound, played by a script at a fixed frame time. Every clock
-// the game reads moves by exactly one frame time per frame, so the same script always gives
-// the same output.
+// The game without a window, played by a script at a fixed frame time. Every clock the game
+// reads moves by exactly one frame time per frame, so the same script always gives the same
+// output. With sound (--sound) the frames are also paced to the wall clock, so that the sound
+// plays at its own speed.
 struct HeadlessConfig {
     double m_FrameMs = 12.5; // 80 frames a second, the default frame-rate limit
     int m_ViewWidth = 1280;
     int m_ViewHeight = 720;
     std::string m_Script; // empty or "-": standard input
+    bool m_Sound = false;       // the real sound system
+    std::string m_SoundTrace;   // where each effect played is written; empty: nowhere
     // Draws every frame with the real renderer into a window of the view's size (needs an X
     // display), so that @screenshot can write what a frame shows.
     bool m_Render = false;
@@ -69,6 +73,9 @@ private:
     float m_SteerSpeed = 120.0f;
     double m_LastShotMs = -1e9;
     bool m_ReleasePending = false;
+
+    // With sound: when the first frame ran, by the wall clock.
+    std::chrono::steady_clock::time_point m_WallStart;
 };
 
 // The whole program: start-up as the windowed game does it, the script, the final teardown.

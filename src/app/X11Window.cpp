@@ -245,7 +245,7 @@ bool CX11Window::CreateContextAndWindow(const CWideString& title, bool fullscree
         return false;
     }
 
-    SetWindowManagerProperties(title, width, height, fullscreen);
+    SetWindowManagerProperties(title, x, y, width, height, fullscreen);
 
     if (!glXMakeCurrent(m_Display, m_Window, m_Context)) {
         LogError(L"Couldn't create the window: its OpenGL context cannot be made current");
@@ -257,7 +257,8 @@ bool CX11Window::CreateContextAndWindow(const CWideString& title, bool fullscree
     return true;
 }
 
-void CX11Window::SetWindowManagerProperties(const CWideString& title, int width, int height, bool fullscreen)
+void CX11Window::SetWindowManagerProperties(const CWideString& title, int x, int y, int width, int height,
+                                            bool fullscreen)
 {
     XWMHints* wmHints = XAllocWMHints();
     XSizeHints* sizeHints = XAllocSizeHints();
@@ -277,6 +278,8 @@ void CX11Window::SetWindowManagerProperties(const CWideString& title, int width,
         sizeHints->flags = PMinSize | PPosition | PSize;
         sizeHints->min_width = kMinWidth;
         sizeHints->min_height = kMinHeight;
+        sizeHints->x = x;
+        sizeHints->y = y;
         sizeHints->width = width;
         sizeHints->height = height;
     }

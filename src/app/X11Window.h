@@ -50,7 +50,7 @@ public:
 private:
     bool OpenDisplay();
     bool CreateContextAndWindow(const CWideString& title, bool fullscreen);
-    void SetWindowManagerProperties(const CWideString& title, int width, int height, bool fullscreen);
+    void SetWindowManagerProperties(const CWideString& title, int x, int y, int width, int height, bool fullscreen);
     void SetIcon();
     void MakeRenderDevice(int width, int height);
     void Resize(int width, int height);

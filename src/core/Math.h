@@ -1,17 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "core/Random.h"
+
 // ---- random draws ----
-// One process-wide generator of our own with the C library's shape: 31-bit values, seeded by
-// the world for each level, so that nothing else that calls rand() can disturb a level.
-constexpr int kRandomMax = 0x7fffffff;
+// The process-wide generator, seeded by the world for each level, so that nothing else that
+// calls rand() can disturb a level.
 void SeedRandom(uint32_t seed);
 int RandomNext(); // 0 .. kRandomMax
-
-// Saves and restores the generator's whole state (tests, replays).
-struct RandomState {
-    uint64_t m_State;
-};
 RandomState GetRandomState();
 void SetRandomState(const RandomState& state);
 

@@ -109,6 +109,7 @@ CGame::CGame(CDavodavuva& world, CGameStats& stats)
     m_World.SetStats(&m_StatsHook);
     m_World.SetSettings(&m_SettingsHook);
     m_World.SetClock(&m_WorldClock);
+    m_World.SetParticles(&m_Particles);
     // The menu world differs at every visit: its seed is the time since the game started, on
     // the game's clock (so a headless run repeats it exactly).
     CLevelDefinitions& levels = GetLevelDefinitions();
@@ -125,6 +126,7 @@ CGame::~CGame()
     m_World.SetStats(nullptr);
     m_World.SetSettings(nullptr);
     m_World.SetClock(nullptr);
+    m_World.SetParticles(nullptr);
     m_World.SetLevelDefinitions(nullptr);
 }
 
@@ -172,6 +174,7 @@ bool CGame::Initialize(bool sound, bool splash)
     flags.m_SplashEnabled = splash;
     m_Renderer->Init();
     m_Renderer->SetWorld(&m_World);
+    m_Renderer->SetParticles(&m_Particles);
     m_Renderer->LoadResources();
     int w = 0, h = 0;
     if (m_Renderer->GetViewSize(w, h))

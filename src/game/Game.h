@@ -6,6 +6,7 @@
 #include "game/GameFlags.h"
 #include "game/GameInterfaces.h"
 #include "game/GameView.h"
+#include "particles/WorldParticles.h"
 #include "sim/WorldHooks.h"
 
 class CDavodavuva;
@@ -142,6 +143,9 @@ public:
     ScriptSequence* TutorialScript() const;
 
     CDavodavuva& World() { return m_World; }
+    // The particles of the world's levels; the game installs them in the world, so a headless
+    // run has them as the windowed game does.
+    CWorldParticles& Particles() { return m_Particles; }
     CGameStats& Stats() { return m_Stats; }
     CGameView& View() { return m_View; }
     const CGameView& View() const { return m_View; }
@@ -166,6 +170,7 @@ private:
     CGameStatsHook m_StatsHook;
     CGameSettingsHook m_SettingsHook;
     CGameMillisecondClock m_WorldClock;
+    CWorldParticles m_Particles;
 
     IGameRenderer* m_Renderer;
     IGameMenus* m_Menus;

@@ -13,6 +13,7 @@
 
 class CDavodavuva;
 class CGameView;
+class CWorldParticles;
 
 // A captured frame: width x height pixels of `m_Components` bytes (1 grey, 3 RGB, 4 RGBA),
 // rows bottom-up.
@@ -33,6 +34,8 @@ public:
     // Set up for the current window (every new window), and the resources that live for the run.
     virtual bool Init() { return true; }
     virtual void SetWorld(CDavodavuva* /*world*/) {}
+    // The world's particles: the renderer draws their systems and lends them the hazes' looks.
+    virtual void SetParticles(CWorldParticles* /*particles*/) {}
     virtual void LoadResources() {}
     virtual void ReloadTextures() {}
     virtual void ReleaseTextures() {}
@@ -96,6 +99,12 @@ public:
     virtual void UpdateConsumedPart(float /*gain*/, float /*pitch*/, float /*rate*/, bool /*immediate*/) {}
     virtual void UpdateConsumeShort(float /*gain*/, float /*pitch*/, float /*rate*/, bool /*immediate*/) {}
     virtual void SetLoopsPaused(bool /*paused*/) {}
+    // The volume settings' master gains, 0 to 1.
+    virtual void SetMusicGain(float /*gain*/) {}
+    virtual void SetEffectsGain(float /*gain*/) {}
+    // What the heads-up display shows of the music: the title, and seconds since it started.
+    virtual void GetSongTitle(CWideString& out) const { out.Clear(); }
+    virtual float GetSongTime() const { return 0.0f; }
 };
 
 // The achievements: what is earned lives in the statistics; announcing it is the notifier's.

@@ -24,7 +24,8 @@ void* DefaultRealloc(void* p, size_t bytes) { return std::realloc(p, bytes); }
 size_t CBatcher::StateKeyHash::operator()(const StateKey& key) const
 {
     uint64_t h = reinterpret_cast<uintptr_t>(key.m_Texture);
-    h ^= static_cast<uint64_t>(static_cast<uint32_t>(key.m_Src)) << 48 ^ static_cast<uint64_t>(static_cast<uint32_t>(key.m_Dst)) << 56;
+    h ^= static_cast<uint64_t>(static_cast<uint32_t>(key.m_Src)) << 48 ^
+         static_cast<uint64_t>(static_cast<uint32_t>(key.m_Dst)) << 56;
     h *= 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h ^ (h >> 29));
 }

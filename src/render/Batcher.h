@@ -104,7 +104,8 @@ private:
     BatchVertex* Append(int count);
     bool Grow(RenderBatch& batch, size_t capacity);
     void DrawBatch(IBlobRenderer& renderer, RenderBatch& batch);
-    void WriteQuad(const float xs[4], const float ys[4], const float us[4], const float vs[4], const uint32_t colors[4]);
+    void WriteQuad(const float xs[4], const float ys[4], const float us[4], const float vs[4],
+                   const uint32_t colors[4]);
 
     ReallocFunction m_Realloc;
     float m_Depth = 0.0f;

@@ -218,8 +218,7 @@ void IBlobRenderer::DrawPixelTextF(const CTTFont& font, int alignment, float x, 
     va_end(args);
 }
 
-void IBlobRenderer::DrawPixelText(const CTTFont& font, int alignment, float x, float y, const wchar_t* text,
-                                  int length)
+void IBlobRenderer::DrawPixelText(const CTTFont& font, int alignment, float x, float y, const wchar_t* text, int length)
 {
     DrawTextAt(font, alignment, x, y, text, length);
 }

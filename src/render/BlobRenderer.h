@@ -12,6 +12,7 @@ class CBatcher;
 class CDavodavuva;
 class CGameView;
 class CTTFont;
+class CWorldParticles;
 class FrameGraph;
 class IFrameParts;
 
@@ -45,6 +46,9 @@ public:
     // Not owned; null draws no world.
     void SetWorld(CDavodavuva* world) { m_World = world; }
     CDavodavuva* GetWorld() const { return m_World; }
+    // The world's particles, for the particle drawing; not owned.
+    void SetParticles(CWorldParticles* particles) { m_Particles = particles; }
+    CWorldParticles* GetParticles() const { return m_Particles; }
     // Not owned; null gives back the parts that draw nothing.
     void SetFrameParts(IFrameParts* parts);
     IFrameParts& GetFrameParts() const { return *m_Parts; }
@@ -111,6 +115,8 @@ public:
     void FlushWorld();
     CBatcher& GetWorldBatcher() { return *m_WorldBatcher; }
     CBatcher& GetScreenBatcher() { return *m_ScreenBatcher; }
+    const CBatcher& GetWorldBatcher() const { return *m_WorldBatcher; }
+    const CBatcher& GetScreenBatcher() const { return *m_ScreenBatcher; }
     // Texturing on or off; the lower face is told only of a change.
     void EnableTexturing();
     void DisableTexturing();
@@ -223,6 +229,7 @@ private:
     std::unique_ptr<CBatcher> m_ScreenBatcher;
     std::unique_ptr<FrameGraph> m_FrameGraph;
     CDavodavuva* m_World = nullptr;
+    CWorldParticles* m_Particles = nullptr;
     const CGameView* m_View = nullptr;
     IFrameParts* m_Parts;
     float m_AnimTime = 0.0f;

@@ -79,7 +79,8 @@ public:
     const Glyph& GetGlyph(int code) const { return m_Glyphs.glyphs[static_cast<size_t>(code)]; }
 
 private:
-    void DrawLine(CBatcher& batcher, float penX, float baseline, const wchar_t* text, int length, bool shadowPass) const;
+    void DrawLine(CBatcher& batcher, float penX, float baseline, const wchar_t* text, int length,
+                  bool shadowPass) const;
     void DrawGlyph(CBatcher& batcher, const Glyph& glyph, float& penX, float baseline) const;
 
     bool m_Loaded = false;

@@ -12,6 +12,8 @@ bool CGameRenderer::Init() { return m_Renderer.Init(); }
 
 void CGameRenderer::SetWorld(CDavodavuva* world) { m_Renderer.SetWorld(world); }
 
+void CGameRenderer::SetParticles(CWorldParticles* particles) { m_Renderer.SetParticles(particles); }
+
 void CGameRenderer::LoadResources() { GetResources().Load(m_Renderer.GetWorldBatcher()); }
 
 void CGameRenderer::ReloadTextures() { ReuploadResidentTextures(); }
@@ -65,8 +67,8 @@ bool CGameRenderer::CaptureScreen(int components, ScreenImage& image)
 
 bool CGameRenderer::WriteScreenshot(const ScreenImage& image, const CWideString& path)
 {
-    CSmartPtr<CImage> picture = CImage::Create(GetCaptureFormat(image.m_Components), image.m_Width, image.m_Height,
-                                               image.m_Pixels);
+    CSmartPtr<CImage> picture =
+        CImage::Create(GetCaptureFormat(image.m_Components), image.m_Width, image.m_Height, image.m_Pixels);
     if (picture.IsNull())
         return false;
     CImageIO_Targa writer;

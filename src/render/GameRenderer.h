@@ -13,6 +13,7 @@ public:
     bool IsPresent() const override { return true; }
     bool Init() override;
     void SetWorld(CDavodavuva* world) override;
+    void SetParticles(CWorldParticles* particles) override;
     // The resource store, the first time.
     void LoadResources() override;
     // After a new window: the textures come back at their next bind.

@@ -97,7 +97,7 @@ bool MakeGlyph(FT_Face face, int code, int jAdvanceFactor, IRenderDevice& device
 
     glyph.texture = device.CreateTexture();
     if (!glyph.texture || !glyph.texture->CreateFromPixels(MakeGlyphPixels(bitmap, glyph.texWidth, glyph.texHeight),
-                                                          glyph.texWidth, glyph.texHeight)) {
+                                                           glyph.texWidth, glyph.texHeight)) {
         error = L"the render device gave no glyph texture";
         return false;
     }
@@ -132,8 +132,7 @@ std::vector<uint8_t> MakeGlyphPixels(const GlyphBitmap& bitmap, int texWidth, in
         const uint8_t* src = bitmap.buffer + static_cast<size_t>(stored) * static_cast<size_t>(stride);
         uint8_t* dst = &pixels[static_cast<size_t>(r) * static_cast<size_t>(texWidth) * 2];
         for (int x = 0; x < width; ++x) {
-            const uint8_t coverage =
-                bitmap.mode == kGlyphMono1 ? ((src[x / 8] & (0x80 >> (x % 8))) ? 255 : 0) : src[x];
+            const uint8_t coverage = bitmap.mode == kGlyphMono1 ? ((src[x / 8] & (0x80 >> (x % 8))) ? 255 : 0) : src[x];
             dst[2 * x + 1] = coverage;
         }
     }

@@ -134,7 +134,8 @@ void IBlobRenderer::DrawMenuWorldOverlays()
     if (splash)
         parts.DrawSplash(*this);
     if (parts.IsMainMenuUp() && (!splash || parts.IsSplashInFinalFade())) {
-        const float afterSplash = splash ? 1.0f - parts.GetSplashLevel() : (GetGameFlags().m_SplashEnabled ? 1.0f : 0.0f);
+        const float afterSplash =
+            splash ? 1.0f - parts.GetSplashLevel() : (GetGameFlags().m_SplashEnabled ? 1.0f : 0.0f);
         DrawLogo(std::max(afterSplash, parts.GetMainMenuLogoOpacity()), false);
     }
     parts.DrawMainMenu(*this);

@@ -18,8 +18,15 @@ struct FontTableEntry {
 
 inline constexpr int kFontCount = 9;
 inline constexpr FontTableEntry kFontTable[kFontCount] = {
-    {8, false, 0, 1},    {10, false, L'&', 1}, {12, false, L'&', 1}, {11, true, L'&', 1}, {14, false, L'&', 1},
-    {15, true, 0, 1},    {16, false, L'&', 1}, {22, false, L'&', 1}, {30, false, 0, 1},
+    {8, false, 0, 1},     // 0
+    {10, false, L'&', 1}, // 1
+    {12, false, L'&', 1}, // 2
+    {11, true, L'&', 1},  // 3
+    {14, false, L'&', 1}, // 4
+    {15, true, 0, 1},     // 5
+    {16, false, L'&', 1}, // 6
+    {22, false, L'&', 1}, // 7
+    {30, false, 0, 1},    // 8
 };
 
 // Every texture of the store, in load order. Other code names a texture by its entry here.
@@ -47,7 +54,7 @@ struct WorldBatchEntry {
 };
 
 inline constexpr WorldBatchEntry kWorldBatchOrder[] = {
-    {kTexWhiteBlob, 3840, kAlphaBlend},
+    {kTexWhiteBlob, 3840, kAlphaBlend},        // dots, fire-mass particles
     {kTexWhiteBlob, 4, kMultiplyByAlphaBlend}, // the vignettes
 };
 

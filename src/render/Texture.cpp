@@ -52,6 +52,7 @@ bool CTexture::ShouldWarnMipmapFailure()
 bool CTexture::Load(float scale, const wchar_t* name, bool keepStoredOrder)
 {
     Release();
+    m_Name.Clear();
     if (!name || !name[0])
         return false;
     CWideString path = CWideString(L"Textures/") + name;

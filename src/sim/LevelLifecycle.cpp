@@ -288,6 +288,8 @@ void CDavodavuva::PlaceBlobs()
 
 void CDavodavuva::AttachLevelParticles()
 {
+    const uint32_t seed = static_cast<uint32_t>(m_VariantSeed) + static_cast<uint32_t>(m_LevelSeed);
+    m_ParticleManager->BeginLevel(m_Zone, m_Level, seed);
     for (int i = 0; i < m_BlobCount; ++i) {
         CBlob& b = m_Blobs[i];
         if (b.m_HasBrain && b.m_Brain)

@@ -45,7 +45,18 @@ void CDavodavuva::SetClock(IMillisecondClock* clock)
 
 void CDavodavuva::SetParticles(IWorldParticles* particles)
 {
-    m_ParticleManager = particles ? particles : &g_NoParticles;
+    IWorldParticles* next = particles ? particles : &g_NoParticles;
+    if (next != m_ParticleManager) {
+        // The systems the blobs follow belong to the manager going away. The level keeps
+        // places to write its bursts to, so that its walls act as before.
+        for (CBlob& b : m_Blobs)
+            b.m_ParticleSystems.clear();
+        if (m_CollisionParticles)
+            m_CollisionParticles = &GetSilentCollisionSparks();
+        if (m_EjectParticles)
+            m_EjectParticles = &GetSilentEjectPuffs();
+    }
+    m_ParticleManager = next;
 }
 
 void CDavodavuva::SetStats(IWorldStats* stats)

@@ -1,6 +1,7 @@
 #include "GameTestSupport.h"
 
 #include "console/KeyBindings.h"
+#include "particles/EffectSystems.h"
 #include "sim/SimGlobals.h"
 
 #include <cmath>
@@ -389,6 +390,22 @@ TEST_F(GameInLevel, HoldToFireRepeatsTheShotWhileTheButtonIsDown)
     for (int i = 0; i < 40; ++i)
         Frame();
     EXPECT_EQ(m_World->m_AutoFireNextMs, released);
+}
+
+TEST_F(GameInLevel, TheGameGivesTheWorldItsParticles)
+{
+    CWorldParticles& particles = m_Game->Particles();
+    EXPECT_EQ(m_World->Player().m_ParticleSystems.size(), 1u) << "the player's haze; this level gives no trail";
+    ASSERT_NE(particles.GetEjectParticles(), nullptr);
+    m_Game->OnPointerMove(1000, 360);
+    Run(L"fireMass 1");
+    Run(L"fireMass 0");
+    EXPECT_EQ(particles.GetEjectParticles()->m_Count, 32) << "a puff at the shot";
+    Frame();
+    EXPECT_GT(particles.GetEjectParticles()->m_Particles[0].m_Age, 0.0f) << "advanced with the world";
+    Run(L"gotoMainMenu");
+    EXPECT_EQ(particles.GetEjectParticles(), nullptr) << "the level's systems went with it";
+    EXPECT_EQ(m_World->m_EjectParticles, nullptr);
 }
 
 } // namespace

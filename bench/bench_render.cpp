@@ -1,0 +1,83 @@
+// The drawing's CPU side: quads through the batcher with the render state changing from quad to
+// quad (glyphs of text, layers of blobs), and one whole frame of a level of 3000 blobs through
+// the recording renderer (the frame's order, flushes and passes; the blobs' own layers are drawn
+// by the world drawing's hook, which this measures as it stands).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "fakes/FakeRenderDevice.h"
+#include "fakes/RecordingRenderer.h"
+#include "game/GameView.h"
+#include "game/LevelSetup.h"
+#include "render/Batcher.h"
+#include "sim/World.h"
+
+namespace {
+
+// A frame's worth of quads between flushes.
+constexpr int kQuadsPerFrame = 4096;
+
+// range(0) states taken in turn, one quad each.
+void BM_BatcherAlternatingStates(benchmark::State& state)
+{
+    const int states = static_cast<int>(state.range(0));
+    tarvo_test::CFakeRenderDevice device;
+    std::vector<std::unique_ptr<CTexture>> textures;
+    for (int i = 0; i < states; ++i)
+        textures.push_back(device.CreateTexture());
+    CBatcher batcher;
+    int next = 0, inFrame = 0;
+    for (auto _ : state) {
+        const BlendPair blend = (next & 1) ? kAdditiveBlend : kAlphaBlend;
+        batcher.SetState(textures[static_cast<size_t>(next)].get(), blend);
+        batcher.SetColor(1.0f, 0.5f, 0.25f, 1.0f);
+        batcher.AddRotatedSquare(static_cast<float>(inFrame), 2.0f, 3.0f, 30.0f);
+        if (++next == states)
+            next = 0;
+        if (++inFrame == kQuadsPerFrame) {
+            batcher.Clear(); // what a flush leaves: empty groups with their storage
+            inFrame = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+// Two states (alpha and additive layers of one blob), 64, and a screen of text's glyphs.
+BENCHMARK(BM_BatcherAlternatingStates)->Arg(2)->Arg(64)->Arg(2300);
+
+void BM_FrameOf3000Blobs(benchmark::State& state)
+{
+    ResetSimGlobals();
+    auto world = std::make_unique<CDavodavuva>();
+    CLevelDefinitions definitions;
+    definitions.m_MenuWorldSeed = [] { return 1; };
+    CManualClock clock{1000};
+    world->SetLevelDefinitions(&definitions);
+    world->SetClock(&clock);
+    world->m_Zone = 22;
+    world->StartLevel(2);
+    world->RestartLevel(true);
+
+    tarvo_test::CRecordingRenderer renderer;
+    tarvo_test::CScopedFakeDevice device(1280, 720, &renderer);
+    renderer.SetWorld(world.get());
+    renderer.Init();
+    CGameView view(*world);
+    view.SetViewSize(1280, 720);
+    view.ResetForLevel(nullptr);
+    view.UpdateViewRect();
+    for (auto _ : state) {
+        renderer.ClearRecord();
+        renderer.Render(view);
+    }
+    state.counters["blobs"] = world->m_BlobCount;
+    world->SetLevelDefinitions(nullptr);
+    world->SetClock(nullptr);
+}
+BENCHMARK(BM_FrameOf3000Blobs)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

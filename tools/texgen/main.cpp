@@ -1,0 +1,74 @@
+// texgen: paints every picture of the game into a Textures folder.
+//   texgen OUTPUT_DIR FONT_FILE [FILE ...]
+// With file names, paints only those (for looking at one picture while working on it).
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Pictures.h"
+#include "Tga.h"
+
+namespace {
+
+bool Produce(const PictureSpec& spec, const PaintContext& context, const std::string& directory)
+{
+    CCanvas canvas(spec.m_Width, spec.m_Height);
+    if (!spec.m_Paint(canvas, context)) {
+        std::fprintf(stderr, "texgen: could not paint %s\n", spec.m_File.c_str());
+        return false;
+    }
+    return WriteFileAtomically(directory + "/" + spec.m_File, EncodeTga(spec.m_Width, spec.m_Height, canvas.Finish()));
+}
+
+unsigned WorkerCount()
+{
+    // The build passes its job count, so that the generator shares the machine fairly.
+    if (const char* jobs = std::getenv("TARVO_JOBS")) {
+        int n = std::atoi(jobs);
+        if (n > 0)
+            return static_cast<unsigned>(n);
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: texgen OUTPUT_DIR FONT_FILE [FILE ...]\n");
+        return 2;
+    }
+    std::string directory = argv[1];
+    PaintContext context{argv[2]};
+    std::vector<const PictureSpec*> work;
+    for (const PictureSpec& spec : GetPictures()) {
+        bool wanted = argc == 3;
+        for (int i = 3; i < argc; ++i)
+            wanted = wanted || spec.m_File == argv[i];
+        if (wanted)
+            work.push_back(&spec);
+    }
+    if (work.empty()) {
+        std::fprintf(stderr, "texgen: no such picture\n");
+        return 2;
+    }
+    // Each picture depends only on its own painter, so the order of painting changes no byte.
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < std::min<size_t>(WorkerCount(), work.size()); ++i) {
+        workers.emplace_back([&] {
+            for (size_t k = next++; k < work.size(); k = next++)
+                if (!Produce(*work[k], context, directory))
+                    ok = false;
+        });
+    }
+    for (std::thread& t : workers)
+        t.join();
+    return ok ? 0 : 1;
+}
