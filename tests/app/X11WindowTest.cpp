@@ -9,10 +9,12 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,6 +251,45 @@ TEST_F(X11WindowTest, HeldKeysRepeatWithoutReleasesAndFullscreenIsAskedBeforeMap
     // Format-32 data come back as longs, whatever the size of the atom on the wire.
     EXPECT_EQ(reinterpret_cast<long*>(data)[0], static_cast<long>(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)));
     XFree(data);
+}
+
+TEST_F(X11WindowTest, TheIconComesFromItsPictureWhenThereIsOne)
+{
+    Display* d = m_Window.GetDisplay();
+    XWMHints* hints = XGetWMHints(d, m_Window.GetWindow());
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->flags & (IconPixmapHint | IconMaskHint), 0L) << "no picture: no icon";
+    XFree(hints);
+    EXPECT_FALSE(m_Log.Contains(L"nemocyte"));
+
+    // 2 x 1 pixels, stored blue-green-red-alpha: opaque red on the left, a transparent green.
+    std::filesystem::create_directories(m_Home.UserDir() + "Textures");
+    std::string picture(18, '\0');
+    picture[2] = 2;
+    picture[12] = 2;
+    picture[14] = 1;
+    picture[16] = 32;
+    picture[17] = 8;
+    picture += std::string("\x00\x00\xff\xff\x00\xff\x00\x10", 8);
+    WriteFileBytes(m_Home.UserDir() + "Textures/nemocyte_small2.tga", picture);
+    m_Window.Destroy();
+    ASSERT_TRUE(m_Window.Create(CWideString(L"Tarvo test"), false, 0, nullptr));
+    d = m_Window.GetDisplay();
+    hints = XGetWMHints(d, m_Window.GetWindow());
+    ASSERT_NE(hints, nullptr);
+    ASSERT_EQ(hints->flags & (IconPixmapHint | IconMaskHint), IconPixmapHint | IconMaskHint);
+    XImage* colours = XGetImage(d, hints->icon_pixmap, 0, 0, 2, 1, AllPlanes, ZPixmap);
+    XImage* mask = XGetImage(d, hints->icon_mask, 0, 0, 2, 1, 1, XYPixmap);
+    XFree(hints);
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(mask, nullptr);
+    Visual* visual = DefaultVisual(d, DefaultScreen(d));
+    EXPECT_EQ(XGetPixel(colours, 0, 0), visual->red_mask);
+    EXPECT_EQ(XGetPixel(colours, 1, 0), visual->green_mask);
+    EXPECT_EQ(XGetPixel(mask, 0, 0), 1u); // alpha 255
+    EXPECT_EQ(XGetPixel(mask, 1, 0), 0u); // alpha 16
+    XDestroyImage(colours);
+    XDestroyImage(mask);
 }
 
 TEST_F(X11WindowTest, KeysBecomeGameKeyCodes)
