@@ -5,6 +5,7 @@
 #include "console/KeyBindings.h"
 #include "render/RenderDevice.h"
 #include "support/TestSupport.h"
+#include "support/XCloseRequest.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -126,17 +127,7 @@ public:
         e.xfocus.detail = detail;
         Send(window, e, FocusChangeMask);
     }
-    void CloseRequest(Window window)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(m_Display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_Display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        Send(window, e, NoEventMask);
-    }
+    void CloseRequest(Window window) { SendCloseRequest(m_Display, window); }
     Display* m_Display;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 using namespace tarvo_test;
 namespace fs = std::filesystem;
@@ -104,66 +105,65 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     EXPECT_EQ(game.Output().find("X error"), std::string::npos) << game.Output();
 }
 
-TEST(WindowedGame, FullscreenTwentyTimesAndBackKeepsTheLevelAndLeaksNothing)
-{
-    CPrivateXServer x;
-    TARVO_REQUIRE_X_SERVER(x);
-    CTempDir home;
-    WriteUserBindings(home, "bind F5 changeLevel intro 1\n");
-    CGameProcess game(home.Path(), x.Display(), kWindowed);
-    ASSERT_NE(WaitForGameWindow(x), 0u) << game.Output();
-    ASSERT_EQ(RunTool(x.Display(), kPointerIntoWindow), 0);
-    // The screenshot's command runs after the level's: once it is written, the level is on.
-    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F5", "F12"}), 0);
-    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0000.tga")) << game.Output();
+// The game in its window, on an X server of the test's own, playing the first level.
+class WindowedGameInLevel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TARVO_REQUIRE_X_SERVER(m_X);
+        WriteUserBindings(m_Home, "bind F5 changeLevel intro 1\n");
+        m_Game = std::make_unique<CGameProcess>(m_Home.Path(), m_X.Display(), kWindowed);
+        ASSERT_NE(WaitForGameWindow(m_X), 0u) << m_Game->Output();
+        ASSERT_EQ(RunTool(m_X.Display(), kPointerIntoWindow), 0);
+        // The screenshot's command runs after the level's: once it is written, the level is on.
+        ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F5", "F12"}), 0);
+        ASSERT_TRUE(FileAppears(UserDir(m_Home) + "Screenshots/shot0000.tga")) << m_Game->Output();
+    }
 
+    CPrivateXServer m_X;
+    CTempDir m_Home;
+    std::unique_ptr<CGameProcess> m_Game;
+};
+
+TEST_F(WindowedGameInLevel, FullscreenTwentyTimesAndBackKeepsTheLevelAndLeaksNothing)
+{
     int openFiles = 0;
     long resident = 0;
     for (int round = 1; round <= 20; ++round) {
-        ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F11"}), 0);
-        ASSERT_TRUE(game.WaitForOutput("Using fullscreen mode: 1280 x 720", round)) << round << game.Output();
-        ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F11"}), 0);
-        ASSERT_TRUE(game.WaitForOutput("Using windowed mode: 1180 x 620", round + 1)) << round << game.Output();
+        ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F11"}), 0);
+        ASSERT_TRUE(m_Game->WaitForOutput("Using fullscreen mode: 1280 x 720", round)) << round << m_Game->Output();
+        ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F11"}), 0);
+        ASSERT_TRUE(m_Game->WaitForOutput("Using windowed mode: 1180 x 620", round + 1)) << round << m_Game->Output();
         if (round == 2) {
-            openFiles = game.OpenFileCount();
-            resident = game.ResidentKilobytes();
+            openFiles = m_Game->OpenFileCount();
+            resident = m_Game->ResidentKilobytes();
         }
     }
     // A window, a context or a connection left behind at each change would show here.
-    EXPECT_EQ(game.OpenFileCount(), openFiles);
-    EXPECT_LT(game.ResidentKilobytes() - resident, 8 * 1024) << "kilobytes grown over 18 changes";
-    EXPECT_EQ(FindGameWindows(x.Display()).size(), 1u);
+    EXPECT_EQ(m_Game->OpenFileCount(), openFiles);
+    EXPECT_LT(m_Game->ResidentKilobytes() - resident, 8 * 1024) << "kilobytes grown over 18 changes";
+    EXPECT_EQ(FindGameWindows(m_X.Display()).size(), 1u);
 
     // Still in the level: giving up there counts a second attempt at it.
-    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "g", "F12"}), 0);
-    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0001.tga")) << game.Output();
-    const std::vector<unsigned long> windows = FindGameWindows(x.Display());
+    ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "g", "F12"}), 0);
+    ASSERT_TRUE(FileAppears(UserDir(m_Home) + "Screenshots/shot0001.tga")) << m_Game->Output();
+    const std::vector<unsigned long> windows = FindGameWindows(m_X.Display());
     ASSERT_EQ(windows.size(), 1u);
-    ASSERT_TRUE(SendCloseRequest(x.Display(), windows.front()));
-    ASSERT_EQ(game.Wait(), 0) << game.Output();
-    EXPECT_EQ(ReadStats(home).GetLevelStats(1, 1).attempts, 2u);
-    EXPECT_EQ(game.Output().find("X error"), std::string::npos) << game.Output();
+    ASSERT_TRUE(SendCloseRequest(m_X.Display(), windows.front()));
+    ASSERT_EQ(m_Game->Wait(), 0) << m_Game->Output();
+    EXPECT_EQ(ReadStats(m_Home).GetLevelStats(1, 1).attempts, 2u);
+    EXPECT_EQ(m_Game->Output().find("X error"), std::string::npos) << m_Game->Output();
 }
 
-TEST(WindowedGame, TheXServerGoingAwayEndsTheGameWithProgressSaved)
+TEST_F(WindowedGameInLevel, TheXServerGoingAwayEndsTheGameWithProgressSaved)
 {
-    CPrivateXServer x;
-    TARVO_REQUIRE_X_SERVER(x);
-    CTempDir home;
-    WriteUserBindings(home, "bind F5 changeLevel intro 1\n");
-    CGameProcess game(home.Path(), x.Display(), kWindowed);
-    ASSERT_NE(WaitForGameWindow(x), 0u) << game.Output();
-    ASSERT_EQ(RunTool(x.Display(), kPointerIntoWindow), 0);
-    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F5", "F12"}), 0);
-    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0000.tga")) << game.Output();
-
-    x.Kill();
-    EXPECT_EQ(game.Wait(), 1) << "no exit of its own (a hang or a crash)\n" << game.Output();
-    const std::string output = game.Output();
-    EXPECT_NE(output.find("The connection to the X display " + x.Display() + " was lost"), std::string::npos)
+    m_X.Kill();
+    EXPECT_EQ(m_Game->Wait(), 1) << "no exit of its own (a hang or a crash)\n" << m_Game->Output();
+    const std::string output = m_Game->Output();
+    EXPECT_NE(output.find("The connection to the X display " + m_X.Display() + " was lost"), std::string::npos)
         << output;
-    EXPECT_EQ(ReadStats(home).GetLevelStats(1, 1).attempts, 1u);
-    EXPECT_TRUE(fs::exists(UserDir(home) + "Config.cfg"));
+    EXPECT_EQ(ReadStats(m_Home).GetLevelStats(1, 1).attempts, 1u);
+    EXPECT_TRUE(fs::exists(UserDir(m_Home) + "Config.cfg"));
 }
 
 TEST(WindowedGame, WithoutADisplayTheGameSaysWhyAndExitsKeepingProgress)

@@ -1,5 +1,7 @@
 #include "WindowSupport.h"
 
+#include "support/XCloseRequest.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -264,15 +266,7 @@ bool SendCloseRequest(const std::string& display, unsigned long window)
     Display* d = XOpenDisplay(display.c_str());
     if (!d)
         return false;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(d, window, False, NoEventMask, &e) != 0;
-    XSync(d, False);
+    const bool sent = SendCloseRequest(d, window);
     XCloseDisplay(d);
     return sent;
 }
