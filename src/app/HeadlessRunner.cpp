@@ -42,8 +42,10 @@ const char kHelp[] =
     "  --frame-ms MS    frame time in milliseconds (default 12.5, that is 80 frames a second)\n"
     "  --view WxH       view size in pixels (default 1280x720)\n"
     "  --render         draw every frame with the game's renderer into a window of the view's\n"
-    "                   size on the X display (DISPLAY; Xvfb will do), so that @screenshot can\n"
-    "                   write what the frame shows; the run is the same as without it\n"
+    "                   size (at most 8192x8192) on the X display (DISPLAY; Xvfb will do), so\n"
+    "                   that @screenshot can write what the frame shows; the run is the same\n"
+    "                   as without it, but for a view smaller than 800x600, which the window's\n"
+    "                   view never is\n"
     "  --sound          play the sound through OpenAL's default device (or the one its\n"
     "                   configuration names); frames are then also paced to the wall clock,\n"
     "                   so the sound plays at its own speed\n"
@@ -63,7 +65,8 @@ const char kHelp[] =
     "                      does not, the line \"until COND: not reached after N frames\" is printed\n"
     "  @continue [N]       while the card showing waits for the continue key, queue\n"
     "                      advanceScriptText and run a frame, at most N times (default 20)\n"
-    "  @view W H           the view size in pixels (the window was resized)\n"
+    "  @view W H           the view size in pixels (the window was resized; with --render the\n"
+    "                      window is)\n"
     "  @pointer X Y        the pointer at view pixel (X, Y), y downward from the top: fireMass\n"
     "                      aims there through the camera, as a mouse click does\n"
     "  @aim X Y            the pointer at the view pixel that shows world point (X, Y) now\n"
@@ -226,11 +229,16 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             return false;
         }
     }
+    if (config.m_Render &&
+        (config.m_ViewWidth > HeadlessConfig::kMaxRenderSize || config.m_ViewHeight > HeadlessConfig::kMaxRenderSize)) {
+        error = "--render draws into a window of at most 8192x8192";
+        return false;
+    }
     return true;
 }
 
 CHeadlessRunner::CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
-                                 IAppWindow* window)
+                                 CX11Window* window)
     : m_Game(game), m_Clock(clock), m_Config(config), m_Out(out), m_Window(window)
 {
 }
@@ -348,6 +356,13 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
         if (w.size() != 3 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b) || a <= 0 || b <= 0 || a > 100000 ||
             b > 100000)
             return bad("@view needs a width and a height");
+        if (m_Window) {
+            if (a > HeadlessConfig::kMaxRenderSize || b > HeadlessConfig::kMaxRenderSize)
+                return bad("@view with --render needs a size of at most 8192 x 8192");
+            // The window takes the size, and the game the view its device then has.
+            m_Window->ResizeClient(static_cast<int>(a), static_cast<int>(b));
+            return true;
+        }
         m_Game.SetViewSize(static_cast<int>(a), static_cast<int>(b));
         return true;
     }
@@ -614,7 +629,7 @@ namespace {
 
 // The script, line by line as it arrives, then the end of the run as closing the window ends it.
 int RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, const HeadlessConfig& config,
-              std::FILE* script, std::FILE* report, IAppWindow* window)
+              std::FILE* script, std::FILE* report, CX11Window* window)
 {
     game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
     adapter.Initialize(config.m_Sound, false);

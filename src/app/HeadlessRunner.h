@@ -8,7 +8,7 @@
 
 class CGame;
 class CManualGameClock;
-class IAppWindow;
+class CX11Window;
 
 // The game without a window, played by a script at a fixed frame time. Every clock the game
 // reads moves by exactly one frame time per frame, so the same script always gives the same
@@ -24,6 +24,8 @@ struct HeadlessConfig {
     // Draws every frame with the real renderer into a window of the view's size (needs an X
     // display), so that @screenshot can write what a frame shows.
     bool m_Render = false;
+    // The largest window the drawing mode makes, in each direction.
+    static constexpr int kMaxRenderSize = 8192;
 };
 
 // The runner's own command line. False with a message for a bad one; help is set for --help.
@@ -35,7 +37,7 @@ class CHeadlessRunner {
 public:
     // The window is the drawing mode's (null without it); the script is its only input.
     CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
-                    IAppWindow* window = nullptr);
+                    CX11Window* window = nullptr);
 
     // One line of the script; false once the run is over (the game asked to exit, or "@quit").
     bool RunLine(const std::string& line);
@@ -62,7 +64,7 @@ private:
     std::FILE* m_Out;
     int64_t m_Frame = 0;
     bool m_Over = false;
-    IAppWindow* m_Window;
+    CX11Window* m_Window;
     // A frame was drawn and not yet shown: it stays in the back buffer for @screenshot until the
     // next frame shows it.
     bool m_FrameDrawn = false;

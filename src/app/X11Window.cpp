@@ -387,6 +387,15 @@ void CX11Window::Resize(int width, int height)
         m_Input.OnWindowResized();
 }
 
+void CX11Window::ResizeClient(int width, int height)
+{
+    if (!m_Display || !m_Window || m_WindowGone || width <= 0 || height <= 0)
+        return;
+    XResizeWindow(m_Display, m_Window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(m_Display, False);
+    Resize(width, height);
+}
+
 void CX11Window::PumpEvents()
 {
     if (!m_Display)

@@ -38,6 +38,9 @@ public:
     // Fullscreen windows only: out of fullscreen and iconified, or mapped and fullscreen again.
     void SetMinimized(bool minimize);
 
+    // Resizes the window's client area at once (no window manager needed) and then the view,
+    // as a ConfigureNotify would.
+    void ResizeClient(int width, int height);
     // A client size for the next Create instead of the one chosen from the screen (0 x 0), at
     // the screen's top left corner: the headless runner draws into a window of its view's size.
     void SetRequestedSize(int width, int height);

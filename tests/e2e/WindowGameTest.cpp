@@ -189,7 +189,7 @@ TEST(RunnerDrawingMode, WritesTheFramesOfAScriptThatPlaysAsWithoutDrawing)
 {
     TARVO_REQUIRE_DISPLAY();
     const std::string script = "@frames 3\n@screenshot menu\n@print\nchangeLevel intro 1\n@frames 40\n@print\n"
-                               "@screenshot level\n@frames 2\n@print\n";
+                               "@screenshot level\n@view 900 700\n@frames 2\n@print\n@screenshot resized\n";
     const std::vector<std::string> view = {"--view", "1024x640"};
     std::vector<std::string> drawing = view;
     drawing.push_back("--render");
@@ -198,13 +198,17 @@ TEST(RunnerDrawingMode, WritesTheFramesOfAScriptThatPlaysAsWithoutDrawing)
     ASSERT_EQ(drawn.m_Status, 0) << drawn.m_Out;
     EXPECT_NE(drawn.m_Out.find("screenshot Screenshots/menu.tga\n"), std::string::npos) << drawn.m_Out;
     EXPECT_NE(drawn.m_Out.find("screenshot Screenshots/level.tga\n"), std::string::npos) << drawn.m_Out;
-    for (const char* name : {"menu", "level"}) {
-        CSmartPtr<CImage> picture = ReadPicture(UserDir(drawnHome) + "Screenshots/" + name + ".tga");
-        ASSERT_FALSE(picture.IsNull()) << name;
-        EXPECT_EQ(picture->GetWidth(), 1024);
-        EXPECT_EQ(picture->GetHeight(), 640);
-        const uint8_t* centre = picture->GetPixels() + (320 * 1024 + 512) * 3;
-        EXPECT_NEAR(centre[2], 33, 1) << name << ": the indigo behind the world";
+    struct Shot {
+        const char* name;
+        int width, height;
+    };
+    for (const Shot& shot : {Shot{"menu", 1024, 640}, Shot{"level", 1024, 640}, Shot{"resized", 900, 700}}) {
+        CSmartPtr<CImage> picture = ReadPicture(UserDir(drawnHome) + "Screenshots/" + shot.name + ".tga");
+        ASSERT_FALSE(picture.IsNull()) << shot.name;
+        EXPECT_EQ(picture->GetWidth(), shot.width);
+        EXPECT_EQ(picture->GetHeight(), shot.height);
+        const size_t centre = (static_cast<size_t>(shot.height / 2 * shot.width + shot.width / 2)) * 3;
+        EXPECT_NEAR(picture->GetPixels()[centre + 2], 33, 1) << shot.name << ": the indigo behind the world";
     }
 
     // Drawing changes nothing in the run; without it a screenshot is refused.
