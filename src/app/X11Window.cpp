@@ -28,9 +28,8 @@ constexpr int kMinHeight = 600;
 // A windowed game leaves this much of the screen free, half on each side.
 constexpr int kWindowedMargin = 100;
 constexpr const wchar_t* kIconFile = L"Textures/nemocyte_small2.tga";
-constexpr long kEventMask =
-    KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
-    FocusChangeMask;
+constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            StructureNotifyMask | FocusChangeMask;
 
 // The window whose game is told when the display goes away (the last one created).
 IWindowInput* g_LostDisplayInput = nullptr;
@@ -105,8 +104,8 @@ void InstallErrorHandlers()
 XVisualInfo* ChooseVisual(Display* display)
 {
     const int screen = DefaultScreen(display);
-    int eightBits[] = {GLX_RGBA,       GLX_DEPTH_SIZE, 0, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                       GLX_BLUE_SIZE, 8,              None};
+    int eightBits[] = {
+        GLX_RGBA, GLX_DEPTH_SIZE, 0, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
     if (XVisualInfo* visual = glXChooseVisual(display, screen, eightBits))
         return visual;
     int plain[] = {GLX_RGBA, GLX_DEPTH_SIZE, 0, GLX_DOUBLEBUFFER, None};
@@ -124,8 +123,8 @@ unsigned long PlaceChannel(uint8_t value, unsigned long mask)
     int bits = 0;
     while ((mask >> (shift + bits)) & 1ul)
         ++bits;
-    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                           : static_cast<unsigned long>(value) >> (8 - bits);
+    const unsigned long scaled =
+        bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : static_cast<unsigned long>(value) >> (8 - bits);
     return (scaled << shift) & mask;
 }
 
@@ -168,8 +167,7 @@ bool CX11Window::Create(const CWideString& title, bool fullscreen, int /*argc*/,
 
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_Display, m_Window, &attributes);
-    LogPrint(L"Using %ls mode: %d x %d", fullscreen ? L"fullscreen" : L"windowed", attributes.width,
-             attributes.height);
+    LogPrint(L"Using %ls mode: %d x %d", fullscreen ? L"fullscreen" : L"windowed", attributes.width, attributes.height);
     MakeRenderDevice(attributes.width, attributes.height);
     m_Fullscreen = fullscreen;
     return true;
@@ -180,14 +178,16 @@ bool CX11Window::OpenDisplay()
     const char* name = std::getenv("DISPLAY");
     m_Display = AcquireDisplay();
     if (!m_Display) {
-        LogError(L"Couldn't open the X display %ls: the game needs an X server (is DISPLAY set and the server running?)",
-                 name && name[0] ? Widen(name).CStr() : L"(DISPLAY is not set)");
+        LogError(
+            L"Couldn't open the X display %ls: the game needs an X server (is DISPLAY set and the server running?)",
+            name && name[0] ? Widen(name).CStr() : L"(DISPLAY is not set)");
         return false;
     }
     InstallErrorHandlers();
     int errorBase = 0, eventBase = 0;
     if (!glXQueryExtension(m_Display, &errorBase, &eventBase)) {
-        LogError(L"The X display %ls has no GLX extension: OpenGL cannot draw there", Widen(DisplayString(m_Display)).CStr());
+        LogError(L"The X display %ls has no GLX extension: OpenGL cannot draw there",
+                 Widen(DisplayString(m_Display)).CStr());
         return false;
     }
     // A held key repeats its presses without releases in between, so that a release binding
@@ -292,8 +292,8 @@ void CX11Window::SetWindowManagerProperties(const CWideString& title, int x, int
     char* titleList[] = {narrowTitle.data()};
     XTextProperty name{};
     const bool haveName = XStringListToTextProperty(titleList, 1, &name) != 0;
-    XSetWMProperties(m_Display, m_Window, haveName ? &name : nullptr, haveName ? &name : nullptr, nullptr, 0,
-                     sizeHints, wmHints, classHint);
+    XSetWMProperties(m_Display, m_Window, haveName ? &name : nullptr, haveName ? &name : nullptr, nullptr, 0, sizeHints,
+                     wmHints, classHint);
     if (haveName)
         XFree(name.value);
     XFree(classHint);
@@ -334,7 +334,8 @@ void CX11Window::SetIcon()
                                    static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
     if (!colours)
         return;
-    colours->data = static_cast<char*>(std::calloc(static_cast<size_t>(colours->bytes_per_line) * static_cast<size_t>(h), 1));
+    colours->data =
+        static_cast<char*>(std::calloc(static_cast<size_t>(colours->bytes_per_line) * static_cast<size_t>(h), 1));
     const int maskStride = (w + 7) / 8;
     std::vector<char> mask(static_cast<size_t>(maskStride) * static_cast<size_t>(h), 0);
     const uint8_t* pixels = image->GetPixels();
@@ -356,7 +357,8 @@ void CX11Window::SetIcon()
         GC gc = XCreateGC(m_Display, m_IconPixmap, 0, nullptr);
         XPutImage(m_Display, m_IconPixmap, gc, colours, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
         XFreeGC(m_Display, gc);
-        m_IconMask = XCreateBitmapFromData(m_Display, root, mask.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
+        m_IconMask =
+            XCreateBitmapFromData(m_Display, root, mask.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
     }
     XDestroyImage(colours); // frees the pixel buffer too
 }

@@ -11,8 +11,9 @@ union _XEvent;
 // game through IWindowInput as key codes and pointer calls.
 //
 // All windows of the run share one connection to the X server (CloseSharedX11Display ends it
-// once no window is left). X protocol errors are logged and play goes on. When the X server goes away the game's progress
-// is saved (IWindowInput::OnDisplayLost), a line says why, and the process ends with status 1.
+// once no window is left). X protocol errors are logged and play goes on. When the X server goes
+// away, the game's progress is saved (IWindowInput::OnDisplayLost), a line says why, and the
+// process ends with status 1.
 class CX11Window : public IAppWindow {
 public:
     explicit CX11Window(IWindowInput& input);

@@ -188,8 +188,9 @@ namespace {
 TEST(RunnerDrawingMode, WritesTheFramesOfAScriptThatPlaysAsWithoutDrawing)
 {
     TARVO_REQUIRE_DISPLAY();
-    const std::string script = "@frames 3\n@screenshot menu\n@print\nchangeLevel intro 1\n@frames 40\n@print\n"
-                               "@screenshot level\n@view 900 700\n@frames 2\n@print\n@screenshot resized\n";
+    const std::string script =
+        "@frames 3\n@screenshot menu\n@print\nchangeLevel intro 1\n@frames 40\n@print\n"
+        "@screenshot level\n@view 900 700\n@frames 2\n@print\n@screenshot resized\n";
     const std::vector<std::string> view = {"--view", "1024x640"};
     std::vector<std::string> drawing = view;
     drawing.push_back("--render");

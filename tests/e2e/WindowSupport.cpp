@@ -6,10 +6,10 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -77,8 +77,8 @@ CPrivateXServer::CPrivateXServer()
         RedirectTo(0, "/dev/null", O_RDONLY);
         RedirectTo(1, "/dev/null", O_WRONLY);
         RedirectTo(2, "/dev/null", O_WRONLY);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                         "1280x720x24", "-nolisten", "tcp",
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x720x24",
+                                         "-nolisten", "tcp",
                                          // the test's own clients come and go while the game starts:
                                          // a server resetting then would refuse the game
                                          "-noreset"};
@@ -96,8 +96,8 @@ CPrivateXServer::CPrivateXServer()
     std::string number;
     pollfd pfd{ready[0], POLLIN, 0};
     char c = 0;
-    while (poll(&pfd, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) > 0 && read(ready[0], &c, 1) == 1 &&
-           c != '\n')
+    while (poll(&pfd, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) > 0 &&
+           read(ready[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(ready[0]);
     if (number.empty()) {

@@ -28,13 +28,13 @@ private:
 };
 
 // Skips the test without a server of its own, but fails under CI=true, where Xvfb must be there.
-#define TARVO_REQUIRE_X_SERVER(server)                                                          \
-    do {                                                                                        \
-        if (!(server).IsRunning()) {                                                            \
-            if (::tarvo_test::InCI())                                                           \
-                FAIL() << "Xvfb could not be started and CI=true";                              \
-            GTEST_SKIP() << "Xvfb could not be started";                                        \
-        }                                                                                       \
+#define TARVO_REQUIRE_X_SERVER(server)                                                                                 \
+    do {                                                                                                               \
+        if (!(server).IsRunning()) {                                                                                   \
+            if (::tarvo_test::InCI())                                                                                  \
+                FAIL() << "Xvfb could not be started and CI=true";                                                     \
+            GTEST_SKIP() << "Xvfb could not be started";                                                               \
+        }                                                                                                              \
     } while (0)
 
 // The real game, started in the game folder with HOME, DISPLAY (empty: unset) and its options;
