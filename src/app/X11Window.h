@@ -11,8 +11,9 @@ union _XEvent;
 // game through IWindowInput as key codes and pointer calls.
 //
 // All windows of the run share one connection to the X server (CloseSharedX11Display ends it
-// once no window is left). X protocol errors are logged and play goes on. When the X server goes away the game's progress
-// is saved (IWindowInput::OnDisplayLost), a line says why, and the process ends with status 1.
+// once no window is left). X protocol errors are logged and play goes on. When the X server goes
+// away, the game's progress is saved (IWindowInput::OnDisplayLost), a line says why, and the
+// process ends with status 1.
 class CX11Window : public IAppWindow {
 public:
     explicit CX11Window(IWindowInput& input);
@@ -38,6 +39,9 @@ public:
     // Fullscreen windows only: out of fullscreen and iconified, or mapped and fullscreen again.
     void SetMinimized(bool minimize);
 
+    // Resizes the window's client area at once (no window manager needed) and then the view,
+    // as a ConfigureNotify would.
+    void ResizeClient(int width, int height);
     // A client size for the next Create instead of the one chosen from the screen (0 x 0), at
     // the screen's top left corner: the headless runner draws into a window of its view's size.
     void SetRequestedSize(int width, int height);
@@ -50,7 +54,7 @@ public:
 private:
     bool OpenDisplay();
     bool CreateContextAndWindow(const CWideString& title, bool fullscreen);
-    void SetWindowManagerProperties(const CWideString& title, int width, int height, bool fullscreen);
+    void SetWindowManagerProperties(const CWideString& title, int x, int y, int width, int height, bool fullscreen);
     void SetIcon();
     void MakeRenderDevice(int width, int height);
     void Resize(int width, int height);

@@ -1,18 +1,21 @@
 // The game's X11 window on a real X server: creating and destroying it, its failures, and the
 // events it turns into the game's input, sent to it by a second client.
-#include "app/WindowInput.h"
 #include "app/X11Window.h"
+#include "app/WindowInput.h"
 #include "console/KeyBindings.h"
 #include "render/RenderDevice.h"
 #include "support/TestSupport.h"
+#include "support/XCloseRequest.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,17 +127,7 @@ public:
         e.xfocus.detail = detail;
         Send(window, e, FocusChangeMask);
     }
-    void CloseRequest(Window window)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(m_Display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_Display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        Send(window, e, NoEventMask);
-    }
+    void CloseRequest(Window window) { SendCloseRequest(m_Display, window); }
     Display* m_Display;
 };
 
@@ -241,14 +234,53 @@ TEST_F(X11WindowTest, HeldKeysRepeatWithoutReleasesAndFullscreenIsAskedBeforeMap
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(d, m_Window.GetWindow(), XInternAtom(d, "_NET_WM_STATE", False), 0, 16, False,
-                                 XA_ATOM, &type, &format, &count, &after, &data),
+    ASSERT_EQ(XGetWindowProperty(d, m_Window.GetWindow(), XInternAtom(d, "_NET_WM_STATE", False), 0, 16, False, XA_ATOM,
+                                 &type, &format, &count, &after, &data),
               Success);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(format, 32);
     // Format-32 data come back as longs, whatever the size of the atom on the wire.
     EXPECT_EQ(reinterpret_cast<long*>(data)[0], static_cast<long>(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)));
     XFree(data);
+}
+
+TEST_F(X11WindowTest, TheIconComesFromItsPictureWhenThereIsOne)
+{
+    Display* d = m_Window.GetDisplay();
+    XWMHints* hints = XGetWMHints(d, m_Window.GetWindow());
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->flags & (IconPixmapHint | IconMaskHint), 0L) << "no picture: no icon";
+    XFree(hints);
+    EXPECT_FALSE(m_Log.Contains(L"nemocyte"));
+
+    // 2 x 1 pixels, stored blue-green-red-alpha: opaque red on the left, a transparent green.
+    std::filesystem::create_directories(m_Home.UserDir() + "Textures");
+    std::string picture(18, '\0');
+    picture[2] = 2;
+    picture[12] = 2;
+    picture[14] = 1;
+    picture[16] = 32;
+    picture[17] = 8;
+    picture += std::string("\x00\x00\xff\xff\x00\xff\x00\x10", 8);
+    WriteFileBytes(m_Home.UserDir() + "Textures/nemocyte_small2.tga", picture);
+    m_Window.Destroy();
+    ASSERT_TRUE(m_Window.Create(CWideString(L"Tarvo test"), false, 0, nullptr));
+    d = m_Window.GetDisplay();
+    hints = XGetWMHints(d, m_Window.GetWindow());
+    ASSERT_NE(hints, nullptr);
+    ASSERT_EQ(hints->flags & (IconPixmapHint | IconMaskHint), IconPixmapHint | IconMaskHint);
+    XImage* colours = XGetImage(d, hints->icon_pixmap, 0, 0, 2, 1, AllPlanes, ZPixmap);
+    XImage* mask = XGetImage(d, hints->icon_mask, 0, 0, 2, 1, 1, XYPixmap);
+    XFree(hints);
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(mask, nullptr);
+    Visual* visual = DefaultVisual(d, DefaultScreen(d));
+    EXPECT_EQ(XGetPixel(colours, 0, 0), visual->red_mask);
+    EXPECT_EQ(XGetPixel(colours, 1, 0), visual->green_mask);
+    EXPECT_EQ(XGetPixel(mask, 0, 0), 1u); // alpha 255
+    EXPECT_EQ(XGetPixel(mask, 1, 0), 0u); // alpha 16
+    XDestroyImage(colours);
+    XDestroyImage(mask);
 }
 
 TEST_F(X11WindowTest, KeysBecomeGameKeyCodes)
@@ -263,9 +295,9 @@ TEST_F(X11WindowTest, KeysBecomeGameKeyCodes)
         {XK_F11, "down " + std::to_string(kKeyF11)},
         {XK_End, "down " + std::to_string(kKeyEnd)},
         {XK_Escape, "down 27"},
-        {XK_a, "down 97"},      // letters arrive lower case
+        {XK_a, "down 97"}, // letters arrive lower case
         {XK_space, "down 32"},
-        {XK_KP_1, ""},          // the keypad is not in the table
+        {XK_KP_1, ""}, // the keypad is not in the table
         {XK_KP_Enter, ""},
     };
     for (const Case& c : cases) {
@@ -292,9 +324,9 @@ TEST_F(X11WindowTest, ButtonsGoToThePointerFirstAndTheBindingsWhenNotConsumed)
     m_Input.m_ConsumePresses = true; // a menu takes the press: MOUSE1's binding does not fire
     sender.Button(w, 1, true, 11, 21);
     sender.Button(w, 1, false, 12, 22);
-    EXPECT_EQ(CallsUpToMarker(m_Window, m_Input, sender),
-              (std::vector<std::string>{"move 11 21", "skip splash", "pointer down", "move 12 22", "pointer up",
-                                        "up 200"}));
+    EXPECT_EQ(
+        CallsUpToMarker(m_Window, m_Input, sender),
+        (std::vector<std::string>{"move 11 21", "skip splash", "pointer down", "move 12 22", "pointer up", "up 200"}));
 
     sender.Button(w, 4, true, 5, 6); // the wheel does not skip the splash
     sender.Button(w, 3, true, 5, 6);

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../sim/SimTestSupport.h"
 #include "ShippedTexts.h"
+#include "sim/SimTestSupport.h"
 #include "console/Localization.h"
 #include "core/Tokenizer.h"
 #include "game/LevelSetup.h"
