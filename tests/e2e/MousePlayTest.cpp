@@ -2,6 +2,7 @@
 // through xdotool, as a player would: the splash, the map, a level won, the pause menu and its
 // pages, the exit page, the files the run leaves, and a second start.
 #include "MouseSupport.h"
+#include "WindowSupport.h"
 
 #include "core/File.h"
 #include "progress/GameStats.h"
@@ -185,19 +186,10 @@ float ConfigValue(const std::string& config, const std::string& name)
     return std::strtof(config.c_str() + at + name.size() + 2, nullptr);
 }
 
-#define TARVO_REQUIRE_OWN_SERVER(server)                                                         \
-    do {                                                                                         \
-        if (!(server).IsRunning()) {                                                             \
-            if (InCI())                                                                          \
-                FAIL() << "Xvfb could not be started and CI=true";                              \
-            GTEST_SKIP() << "Xvfb could not be started";                                         \
-        }                                                                                        \
-    } while (0)
-
-TEST(MousePlay, AFreshStartIsPlayedFromTheSplashToTheExitPageAndTheNextStartShowsTheNewZone)
+TEST(MousePlay, AFreshStartIsPlayedFromTheSplashToTheExitPageAndTheNextStartShowsTheLevelItOpened)
 {
-    CTestXServer server;
-    TARVO_REQUIRE_OWN_SERVER(server);
+    CPrivateXServer server;
+    TARVO_REQUIRE_X_SERVER(server);
     CTempHome home;
     // The zones hold still on the map (they drift on a noise field otherwise), so that the
     // pictures of two starts can be compared at the same places.
@@ -205,7 +197,7 @@ TEST(MousePlay, AFreshStartIsPlayedFromTheSplashToTheExitPageAndTheNextStartShow
     WindowShot before;
     double lockedLevel = 0.0;
     {
-        CTarvoProcess game(home.Home(), server.Display(), {"window", "nosound"});
+        CGameProcess game(home.Home(), server.Display(), {"window", "nosound"});
         CPointer p(server.Display());
         ASSERT_TRUE(p.FindGameWindow());
         CScreenMap map(p);
@@ -273,7 +265,7 @@ TEST(MousePlay, AFreshStartIsPlayedFromTheSplashToTheExitPageAndTheNextStartShow
 
     // A second start: the intro's second level is open on the map now (white); the zone after
     // the intro opens only once both its levels are won.
-    CTarvoProcess again(home.Home(), server.Display(), {"window", "nosound", "nosplash"});
+    CGameProcess again(home.Home(), server.Display(), {"window", "nosound", "nosplash"});
     CPointer p(server.Display());
     ASSERT_TRUE(p.FindGameWindow());
     CScreenMap map(p);
@@ -290,8 +282,8 @@ TEST(MousePlay, AFreshStartIsPlayedFromTheSplashToTheExitPageAndTheNextStartShow
 
 TEST(MousePlay, AnAchievementEarnedInPlaySlidesInAndIsListedOnItsScreen)
 {
-    CTestXServer server;
-    TARVO_REQUIRE_OWN_SERVER(server);
+    CPrivateXServer server;
+    TARVO_REQUIRE_X_SERVER(server);
     CTempHome home;
     {
         // A player who has done the final zones of every branch but never won since: the next
@@ -305,7 +297,7 @@ TEST(MousePlay, AnAchievementEarnedInPlaySlidesInAndIsListedOnItsScreen)
         }
         ASSERT_TRUE(seed.SaveStats());
     }
-    CTarvoProcess game(home.Home(), server.Display(), {"window", "nosound", "nosplash"});
+    CGameProcess game(home.Home(), server.Display(), {"window", "nosound", "nosplash"});
     CPointer p(server.Display());
     ASSERT_TRUE(p.FindGameWindow());
     CScreenMap map(p);
