@@ -78,7 +78,8 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     ASSERT_EQ(picture->GetWidth(), 1180);
     ASSERT_EQ(picture->GetHeight(), 620);
     ASSERT_EQ(picture->GetFormat(), PF_RGB888);
-    const uint8_t* centre = picture->GetPixels() + (310 * 1180 + 590) * 3;
+    // The menu world's background, above the map of zones (whose buttons drift and glow).
+    const uint8_t* centre = picture->GetPixels() + ((619 - 45) * 1180 + 590) * 3;
     EXPECT_NEAR(centre[0], 9, 1);
     EXPECT_NEAR(centre[1], 3, 1);
     EXPECT_NEAR(centre[2], 33, 1);
@@ -88,8 +89,10 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     ASSERT_EQ(RunTool(x.Display(), {"import", "-window", std::to_string(window), "-depth", "8", "rgb:" + raw}), 0);
     const std::string shown = ReadFileBytes(raw);
     ASSERT_EQ(shown.size(), picture->GetByteSize());
+    // The map moves from frame to frame, so the two pictures are compared in the band above
+    // it, which stays the same.
     size_t differing = 0;
-    for (int row = 0; row < 620; ++row)
+    for (int row = 0; row < 45; ++row)
         differing += std::memcmp(shown.data() + static_cast<size_t>(row) * 1180 * 3,
                                  picture->GetPixels() + static_cast<size_t>(619 - row) * 1180 * 3, 1180 * 3) != 0;
     EXPECT_EQ(differing, 0u) << "rows that differ";
