@@ -26,6 +26,18 @@ void Scaled(const float rgba[4], float alpha, float out[4])
 
 bool ValidButton(int button) { return button >= 0 && button < kControlButtonCount; }
 
+// A white box over a control's rectangle: the fill at its opacity, the outline at half.
+void DrawWhiteBox(IBlobRenderer& renderer, const CControlBase& c, float fillAlpha, float alpha)
+{
+    const float fill[4] = {1.0f, 1.0f, 1.0f, fillAlpha * alpha};
+    const float x = static_cast<float>(c.GetX()), y = static_cast<float>(c.GetY());
+    const float w = static_cast<float>(c.GetWidth()), h = static_cast<float>(c.GetHeight());
+    FillRect(renderer, x, y, x + w, y + h, fill);
+    renderer.SetLineWidth(2.0f);
+    renderer.SetColor4(1.0f, 1.0f, 1.0f, 0.5f * alpha);
+    renderer.DrawRectOutline(x, y, w, h);
+}
+
 } // namespace
 
 // ---- CControlBase ----
@@ -194,15 +206,8 @@ bool CExecRegion::Execute()
 void CExecRegion::Draw(IBlobRenderer& renderer, const ControlInputState& input, float alpha)
 {
     const bool hovered = m_HoverTime > 0.0f && (!input.IsDown(0) || m_Pressed);
-    if (hovered) {
-        const float fill[4] = {1.0f, 1.0f, 1.0f, (m_Pressed ? 0.2f : 0.1f) * alpha};
-        FillRect(renderer, static_cast<float>(m_Left), static_cast<float>(m_Bottom), static_cast<float>(m_Right),
-                 static_cast<float>(m_Top), fill);
-        renderer.SetLineWidth(2.0f);
-        renderer.SetColor4(1.0f, 1.0f, 1.0f, 0.5f * alpha);
-        renderer.DrawRectOutline(static_cast<float>(m_Left), static_cast<float>(m_Bottom), static_cast<float>(m_Width),
-                                 static_cast<float>(m_Height));
-    }
+    if (hovered)
+        DrawWhiteBox(renderer, *this, m_Pressed ? 0.2f : 0.1f, alpha);
     static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     DrawCaption(renderer, static_cast<float>(m_Left + m_Width / 2), static_cast<float>(m_Bottom + m_Height / 2), alpha,
                 hovered && m_Pressed ? kWhite : nullptr);
@@ -227,13 +232,7 @@ bool CControlButton::OnButton(const ControlInputState& input)
 
 void CControlButton::Draw(IBlobRenderer& renderer, const ControlInputState&, float alpha)
 {
-    const float fill[4] = {1.0f, 1.0f, 1.0f, (m_Pressed ? 0.4f : 0.125f) * alpha};
-    FillRect(renderer, static_cast<float>(m_Left), static_cast<float>(m_Bottom), static_cast<float>(m_Right),
-             static_cast<float>(m_Top), fill);
-    renderer.SetLineWidth(2.0f);
-    renderer.SetColor4(1.0f, 1.0f, 1.0f, 0.5f * alpha);
-    renderer.DrawRectOutline(static_cast<float>(m_Left), static_cast<float>(m_Bottom), static_cast<float>(m_Width),
-                             static_cast<float>(m_Height));
+    DrawWhiteBox(renderer, *this, m_Pressed ? 0.4f : 0.125f, alpha);
     DrawCaption(renderer, static_cast<float>(m_Left), static_cast<float>(m_Bottom), alpha);
 }
 

@@ -135,22 +135,16 @@ private:
     EMenuRow m_Row;
 };
 
-class CMusicVolumeChanged : public CConsoleVarCallback {
+// A volume setting changed: the sound system and the slider follow.
+class CGainChanged : public CConsoleVarCallback {
 public:
-    explicit CMusicVolumeChanged(CGameMenus& menus) : m_Menus(menus) {}
-    void OnChanged(CConsoleVar* var, const wchar_t*) override { m_Menus.OnMusicGainChanged(var->GetFloat()); }
+    using Follow = void (CGameMenus::*)(float);
+    CGainChanged(CGameMenus& menus, Follow follow) : m_Menus(menus), m_Follow(follow) {}
+    void OnChanged(CConsoleVar* var, const wchar_t*) override { (m_Menus.*m_Follow)(var->GetFloat()); }
 
 private:
     CGameMenus& m_Menus;
-};
-
-class CEffectsVolumeChanged : public CConsoleVarCallback {
-public:
-    explicit CEffectsVolumeChanged(CGameMenus& menus) : m_Menus(menus) {}
-    void OnChanged(CConsoleVar* var, const wchar_t*) override { m_Menus.OnEffectsGainChanged(var->GetFloat()); }
-
-private:
-    CGameMenus& m_Menus;
+    Follow m_Follow;
 };
 
 // ---- slider callbacks ----
@@ -232,8 +226,8 @@ void CGameMenus::AttachSettingCallbacks()
         m_Callbacks[i++] = {&var, CSmartPtr<CConsoleVarCallback>(callback)};
         var.SetCallback(m_Callbacks[i - 1].m_Callback);
     };
-    attach(g_SsMusicGainVar, new CMusicVolumeChanged(*this));
-    attach(g_SsEffectsGainVar, new CEffectsVolumeChanged(*this));
+    attach(g_SsMusicGainVar, new CGainChanged(*this, &CGameMenus::OnMusicGainChanged));
+    attach(g_SsEffectsGainVar, new CGainChanged(*this, &CGameMenus::OnEffectsGainChanged));
     for (const SettingRow& row : kSettingRows)
         if (row.m_Var)
             attach(*row.m_Var, new CSettingRowChanged(*this, row.m_Row));

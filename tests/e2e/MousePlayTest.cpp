@@ -120,6 +120,21 @@ void PlayFirstIntroLevel(CPointer& p)
     }
 }
 
+// Waits for the map to settle, then clicks the intro zone: its first level starts. False when
+// the map never settled.
+bool EnterTheIntroFromTheMap(CPointer& p, const CScreenMap& map)
+{
+    WindowShot shot;
+    if (!WaitForSteadyMap(p, map, shot))
+        return false;
+    int x = 0, y = 0;
+    map.Zone(1, x, y);
+    p.MoveTo(x, y);
+    Sleep(0.3);
+    p.ClickAt(x, y);
+    return true;
+}
+
 std::string ScorePath(const CTempHome& home) { return home.UserDir() + "Stats/LocalPlayer.sco"; }
 
 // The score file as this test reads it: levels of (key, entries of (fraction, time)).
@@ -301,13 +316,7 @@ TEST(MousePlay, AnAchievementEarnedInPlaySlidesInAndIsListedOnItsScreen)
     CPointer p(server.Display());
     ASSERT_TRUE(p.FindGameWindow());
     CScreenMap map(p);
-    WindowShot shot;
-    ASSERT_TRUE(WaitForSteadyMap(p, map, shot));
-    int x = 0, y = 0;
-    map.Zone(1, x, y);
-    p.MoveTo(x, y);
-    Sleep(0.3);
-    p.ClickAt(x, y);
+    ASSERT_TRUE(EnterTheIntroFromTheMap(p, map));
     PlayFirstIntroLevel(p);
     ASSERT_TRUE(WaitFor([&] { return PathExists(ScorePath(home)); }, 90.0)) << "the level was not won";
 
@@ -322,6 +331,7 @@ TEST(MousePlay, AnAchievementEarnedInPlaySlidesInAndIsListedOnItsScreen)
         const int top = map.H() - place.m_Y - 31;
         return s.CountRed(place.m_X + 2, top - 10, place.m_X + 70, top + 10);
     };
+    WindowShot shot;
     ASSERT_TRUE(WaitFor(
         [&] {
             shot = p.Shot();
