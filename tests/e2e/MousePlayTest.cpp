@@ -110,7 +110,9 @@ bool WaitForSteadyMap(CPointer& p, const CScreenMap& map, WindowShot& shot)
 // rate.
 void PlayFirstIntroLevel(CPointer& p)
 {
-    for (int i = 0; i < 40; ++i) {
+    // Thirty seconds of presses: the cards need about thirteen of the game's time, and a slow
+    // machine's game runs behind the clock. Presses once the player is in control do nothing.
+    for (int i = 0; i < 60; ++i) {
         p.Key("space");
         Sleep(0.5);
     }
