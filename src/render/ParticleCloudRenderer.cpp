@@ -63,7 +63,11 @@ void CPhysicsParticleSystemRenderer_Texture::DrawHeads(const CPhysicsParticleSys
         if (a < kInvisibleAlpha || view.IsOutside(x, y, 2.0f * f, 2.0f * f))
             continue;
         batcher.SetColor(p.m_Color[0], p.m_Color[1], p.m_Color[2], a);
-        batcher.AddRotatedRect(x, y, f * p.m_Aspect, f / p.m_Aspect, p.m_Angle);
+        // The haze's motes are unturned squares: the same quad without the trigonometry.
+        if (p.m_Angle == 0.0f && p.m_Aspect == 1.0f)
+            batcher.AddSquare(x, y, f);
+        else
+            batcher.AddRotatedRect(x, y, f * p.m_Aspect, f / p.m_Aspect, p.m_Angle);
     }
 }
 

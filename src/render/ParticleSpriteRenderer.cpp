@@ -68,6 +68,10 @@ void CParticleSystemRenderer_Texture::DrawSystem(CParticleSystem& system)
             continue;
         batcher.SetColor(p.m_Color[0], p.m_Color[1], p.m_Color[2], a);
         batcher.SetState(frame->m_Texture, frame->m_Src, frame->m_Dst, kGroupVertices);
-        batcher.AddRotatedRect(x, y, sx, sy, p.m_Angle);
+        // Sparks and puffs are unturned squares: the same quad without the trigonometry.
+        if (p.m_Angle == 0.0f && sx == sy)
+            batcher.AddSquare(x, y, sx);
+        else
+            batcher.AddRotatedRect(x, y, sx, sy, p.m_Angle);
     }
 }

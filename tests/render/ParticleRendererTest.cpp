@@ -277,6 +277,12 @@ TEST_F(ParticleRenderers, AHazeIsDrawnOnlyInTheLookItsOwnerGaveIt)
         visible += p.m_Color[3] >= 1.0f / 255.0f;
     EXPECT_GT(visible, 0u);
     EXPECT_EQ(m_Renderer.m_Draws[0].vertices.size(), 6 * visible);
+    // Each mote a square of its own size (in world units) about its place in the cloud.
+    const auto first = std::find_if(haze.m_Particles.begin(), haze.m_Particles.end(),
+                                    [](const PhysicsParticle& p) { return p.m_Color[3] >= 1.0f / 255.0f; });
+    const Box b = Extent(m_Renderer.m_Draws[0].vertices, 0, 6);
+    EXPECT_NEAR(b.left, haze.m_Origin.x + first->m_Position.x - first->m_Size, 1e-4f);
+    EXPECT_NEAR(b.top, haze.m_Origin.y + first->m_Position.y + first->m_Size, 1e-4f);
 }
 
 TEST_F(ParticleRenderers, SparkTrailsAreFaintAdditiveRibbonsDrawnAtOnceInTheCloudsFrame)
