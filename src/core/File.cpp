@@ -82,7 +82,7 @@ bool CFile::OpenWriteCommon(const wchar_t* name, bool text, bool append)
     CWideString path = GetUserDirectory() + name;
     const wchar_t* mode = append ? (text ? L"at" : L"ab") : (text ? L"wt" : L"wb");
     FILE* stream = nullptr;
-    if (OpenNativeFile(stream, path.CStr(), mode) != 0)
+    if (OpenNativeFile(stream, path.CStr(), mode) != EFileOpen::Opened)
         return false;
     m_Stream = stream;
     m_Name = name;
@@ -99,7 +99,7 @@ bool CFile::OpenWriteSafe(const wchar_t* name, bool /*text*/)
     CWideString final = GetUserDirectory() + name;
     CWideString temp = final + L".tmp";
     FILE* stream = nullptr;
-    if (OpenNativeFile(stream, temp.CStr(), L"wb") != 0)
+    if (OpenNativeFile(stream, temp.CStr(), L"wb") != EFileOpen::Opened)
         return false;
     m_Stream = stream;
     m_Name = name;
@@ -299,7 +299,7 @@ bool CTextFile::PrintF(const wchar_t* format, ...)
 
 // ---- free functions ----
 
-int OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode)
+EFileOpen OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode)
 {
     std::string m = PathBytes(mode);
     std::string clean;
@@ -307,7 +307,7 @@ int OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode)
         if (c != 't')
             clean += c;
     stream = fopen(PathBytes(path).c_str(), clean.c_str());
-    return stream ? 0 : 22;
+    return stream ? EFileOpen::Opened : EFileOpen::Failed;
 }
 
 int StatFile(const wchar_t* path, struct stat& info) { return stat(PathBytes(path).c_str(), &info); }
@@ -331,7 +331,7 @@ int OpenInDirectories(const wchar_t* name, FILE*& stream)
     for (const CWideString* dir : dirs) {
         CWideString path = *dir + name;
         FILE* f = nullptr;
-        if (OpenNativeFile(f, path.CStr(), L"rb") != 0)
+        if (OpenNativeFile(f, path.CStr(), L"rb") != EFileOpen::Opened)
             continue;
         if (!IsRegularStream(f)) {
             fclose(f);

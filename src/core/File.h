@@ -101,8 +101,9 @@ private:
     CWideString m_Text;
 };
 
-// 0 on success, 22 when fopen fails.
-int OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode);
+enum class EFileOpen { Opened = 0, Failed = 22 };
+// Opens a file by its full path (a "t" in the mode is dropped).
+EFileOpen OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode);
 int StatFile(const wchar_t* path, struct stat& info);
 long FileLength(FILE* stream);
 // Opens a regular file from the user's directory, else the installation directory; its size,

@@ -19,9 +19,6 @@ constexpr int kLevelRecordSize = static_cast<int>(sizeof(LevelStats));
 // Byte 0 of the file names the writer's byte order; we write our own.
 constexpr uint8_t kNativeMarker = std::endian::native == std::endian::little ? 0 : 1;
 
-// The final zone of every branch: with all of them done the endless zones open.
-constexpr int kFinalZones[] = {4, 5, 6, 12, 13, 14, 20};
-
 // Reads from a file's bytes held in memory; a read never goes past the end.
 class CByteReader {
 public:
@@ -469,8 +466,8 @@ bool CGameStats::RecordLevelWin(int zone, int level, bool mastered)
 
 bool CGameStats::AreFinalZonesCompleted() const
 {
-    for (int z : kFinalZones)
-        if (!m_Zones[z].m_Completed)
+    for (int z = 0; z < kZoneCount; ++z)
+        if (IsFinalZone(z) && !m_Zones[z].m_Completed)
             return false;
     return true;
 }

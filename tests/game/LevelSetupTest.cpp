@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../sim/SimTestSupport.h"
+#include "sim/SimTestSupport.h"
 #include "console/Localization.h"
 #include "core/Tokenizer.h"
 #include "game/LevelSetup.h"
