@@ -26,7 +26,6 @@ class CParticleSystemRenderer_TextureBase : public CParticleSystemRenderer {
 public:
     explicit CParticleSystemRenderer_TextureBase(IBlobRenderer& renderer) : m_Renderer(renderer) {}
     void AddFrame(const ParticleFrame& frame) { m_Frames.push_back(frame); }
-    const std::vector<ParticleFrame>& GetFrames() const { return m_Frames; }
 
 protected:
     // The view of the frame being drawn; false outside a frame.
