@@ -849,7 +849,7 @@ int RunHeadless(int argc, char** argv)
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
         char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
         StartApp(config.m_Sound ? 3 : 4, startArgs, adapter);
-        SetAppRunning(true);
+        SetAppRunning(!IsAppExitRequested()); // an exitApp in the start-up files ends the run
         CRunnerWindowInput windowInput(game);
         std::unique_ptr<CX11Window> window;
         if (config.m_Render) {

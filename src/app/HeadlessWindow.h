@@ -1,21 +1,14 @@
 #pragma once
-#include <functional>
-
 #include "app/Entry.h"
 
-// A window with no display behind it: the game's frames run, nothing is shown. SIGINT and
-// SIGTERM act as the window's close request, which goes to the close handler (by default the
-// exit request). Used where no X display is wanted.
+// A window with no display behind it: the game's frames run, nothing is shown. Used where no X
+// display is wanted; closing it takes a close signal (SIGINT, SIGTERM, SIGHUP), which the entry's
+// frame loop hands to the game as for any window.
 class CHeadlessWindow : public IAppWindow {
 public:
-    CHeadlessWindow() = default;
-    explicit CHeadlessWindow(std::function<void()> onClose) : m_OnClose(std::move(onClose)) {}
     bool Create(const CWideString& title, bool fullscreen, int argc, char** argv) override;
     void PumpEvents() override;
     void SetCursorVisible(bool) override {}
     void SwapBuffers() override {}
     void Destroy() override {}
-
-private:
-    std::function<void()> m_OnClose;
 };

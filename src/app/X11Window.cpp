@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -112,17 +114,13 @@ XVisualInfo* ChooseVisual(Display* display)
     return glXChooseVisual(display, screen, plain);
 }
 
-// The position of a channel mask's lowest bit and its width, to place an 8-bit value in it.
+// An 8-bit value placed in a visual's channel mask (its bits run together).
 unsigned long PlaceChannel(uint8_t value, unsigned long mask)
 {
     if (!mask)
         return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1ul))
-        ++shift;
-    int bits = 0;
-    while ((mask >> (shift + bits)) & 1ul)
-        ++bits;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
     const unsigned long scaled =
         bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : static_cast<unsigned long>(value) >> (8 - bits);
     return (scaled << shift) & mask;
@@ -225,8 +223,8 @@ bool CX11Window::CreateContextAndWindow(const CWideString& title, bool fullscree
         height = m_RequestedHeight;
     } else if (!fullscreen) {
         x = y = kWindowedMargin / 2;
-        width -= kWindowedMargin;
-        height -= kWindowedMargin;
+        width = std::max(1, width - kWindowedMargin);
+        height = std::max(1, height - kWindowedMargin);
     }
 
     const Window root = RootWindow(m_Display, visual->screen);
