@@ -76,6 +76,15 @@ SharedDisplay& GetSharedDisplay()
     return s_Shared;
 }
 
+void CloseSharedDisplay()
+{
+    SharedDisplay& shared = GetSharedDisplay();
+    if (shared.m_Display)
+        XCloseDisplay(shared.m_Display);
+    shared.m_Display = nullptr;
+    shared.m_Name.clear();
+}
+
 Display* AcquireDisplay()
 {
     SharedDisplay& shared = GetSharedDisplay();
@@ -83,7 +92,7 @@ Display* AcquireDisplay()
     const std::string wanted = name ? name : "";
     if (shared.m_Display && shared.m_Name == wanted)
         return shared.m_Display;
-    CloseSharedX11Display();
+    CloseSharedDisplay();
     shared.m_Display = XOpenDisplay(nullptr);
     shared.m_Name = wanted;
     return shared.m_Display;
@@ -127,15 +136,6 @@ unsigned long PlaceChannel(uint8_t value, unsigned long mask)
 }
 
 } // namespace
-
-void CloseSharedX11Display()
-{
-    SharedDisplay& shared = GetSharedDisplay();
-    if (shared.m_Display)
-        XCloseDisplay(shared.m_Display);
-    shared.m_Display = nullptr;
-    shared.m_Name.clear();
-}
 
 CX11Window::CX11Window(IWindowInput& input) : m_Input(input) {}
 

@@ -10,8 +10,7 @@ union _XEvent;
 // window mode. Create makes the render device of the new context; the window's events reach the
 // game through IWindowInput as key codes and pointer calls.
 //
-// All windows of the run share one connection to the X server (CloseSharedX11Display ends it
-// once no window is left). X protocol errors are logged and play goes on. When the X server goes
+// All windows of the run share one connection to the X server, kept until the process ends. X protocol errors are logged and play goes on. When the X server goes
 // away, the game's progress is saved (IWindowInput::OnDisplayLost), a line says why, and the
 // process ends with status 1.
 class CX11Window : public IAppWindow {
@@ -88,6 +87,3 @@ private:
     int m_RequestedWidth = 0;
     int m_RequestedHeight = 0;
 };
-
-// Closes the connection the windows share; the next Create opens one again.
-void CloseSharedX11Display();

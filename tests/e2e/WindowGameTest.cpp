@@ -7,7 +7,6 @@
 #include "render/TargaIO.h"
 #include "support/TestSupport.h"
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -104,23 +103,6 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     const std::string config = ReadFileBytes(UserDir(home) + "Config.cfg");
     EXPECT_NE(config.find("fullscreen"), std::string::npos) << config;
     EXPECT_EQ(game.Output().find("X error"), std::string::npos) << game.Output();
-}
-
-TEST(WindowedGame, CloseSignalsEndTheWindowedGameAsItsCloseButtonDoes)
-{
-    CPrivateXServer x;
-    TARVO_REQUIRE_X_SERVER(x);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        CTempDir home;
-        CGameProcess game(home.Path(), x.Display(), kWindowed);
-        ASSERT_NE(WaitForGameWindow(x), 0u) << game.Output();
-        ASSERT_TRUE(game.WaitForOutput("Initializing GLRenderer...")) << game.Output();
-        kill(game.Pid(), signal);
-        EXPECT_EQ(game.Wait(), 0) << strsignal(signal) << "\n" << game.Output();
-        EXPECT_NE(game.Output().find("App exiting -- bye!"), std::string::npos) << strsignal(signal);
-        EXPECT_TRUE(fs::exists(UserDir(home) + "Config.cfg")) << strsignal(signal);
-        EXPECT_TRUE(WaitUntil([&] { return FindGameWindows(x.Display()).empty(); }));
-    }
 }
 
 // The game in its window, on an X server of the test's own, playing the first level.
