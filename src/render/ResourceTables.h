@@ -31,7 +31,13 @@ inline constexpr FontTableEntry kFontTable[kFontCount] = {
 
 // Every texture of the store, in load order. Other code names a texture by its entry here.
 enum ETexture : int {
-    kTexWhiteBlob, // dots, the vignettes, fire-mass particles, menus
+    kTexOvariumParticleBig,   // an ovarium's cells
+    kTexOvariumParticleSmall, // the cells of an ovarium smaller than the player
+    kTexWhiteBlob,            // dots, the vignettes, fire-mass particles, menus
+    kTexCircle,               // collision sparks
+    kTexParticleFerax,        // the ferax's haze
+    kTexParticleAtomic,       // the biophobe's sparks and the player's haze
+    kTexTrailSparkle,         // the player's trail particles (a second texture of the sparkle)
     // the menus, the splash and the achievements
     kTexButton,
     kTexStartEmblem,
@@ -60,7 +66,13 @@ struct TextureTableEntry {
 };
 
 inline constexpr TextureTableEntry kTextureTable[] = {
+    {kTexOvariumParticleBig, L"ovarium_particle_big.tga", 1.0f, false},
+    {kTexOvariumParticleSmall, L"ovarium_particle_small.tga", 1.0f, false},
     {kTexWhiteBlob, L"whiteblob.tga", 1.3f, false},
+    {kTexCircle, L"circle.tga", 1.3f, false},
+    {kTexParticleFerax, L"particle_ferax.tga", 1.3f, false},
+    {kTexParticleAtomic, L"particle_atomic.tga", 1.3f, false},
+    {kTexTrailSparkle, L"anim_sparkle.tga", 1.0f, false},
     {kTexButton, L"button.tga", 1.2f, false},
     {kTexStartEmblem, L"StartEmblem.tga", 1.0f, false},
     {kTexMakerMark, L"MakerMark.tga", 1.0f, false},
@@ -96,8 +108,13 @@ struct WorldBatchEntry {
 };
 
 inline constexpr WorldBatchEntry kWorldBatchOrder[] = {
-    {kTexWhiteBlob, 3840, kAlphaBlend},        // dots, fire-mass particles
-    {kTexWhiteBlob, 4, kMultiplyByAlphaBlend}, // the vignettes
+    {kTexTrailSparkle, 1280, kAlphaBlend},           // trail particles, under everything alpha-blended
+    {kTexParticleAtomic, 2096, kAdditiveBlend},      // biophobe sparks, the player's haze
+    {kTexCircle, 2608, kAdditiveBlend},              // collision sparks
+    {kTexWhiteBlob, 3840, kAlphaBlend},              // dots, fire-mass particles
+    {kTexWhiteBlob, 4, kMultiplyByAlphaBlend},       // the vignettes
+    {kTexOvariumParticleSmall, 80, kAlphaBlend},     // ovarium cells
+    {kTexOvariumParticleBig, 80, kAlphaBlend},
 };
 
 // The blob layer lists of every kind of blob.

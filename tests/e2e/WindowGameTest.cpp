@@ -138,12 +138,12 @@ TEST_F(WindowedGameInLevel, FullscreenTwentyTimesAndBackKeepsTheLevelAndLeaksNot
         ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F11"}), 0);
         ASSERT_TRUE(m_Game->WaitForOutput("Using windowed mode: 1180 x 620", round + 1)) << round << m_Game->Output();
         if (round == 2) {
-            openFiles = m_Game->OpenFileCount();
+            openFiles = m_Game->SettledOpenFileCount();
             resident = m_Game->ResidentKilobytes();
         }
     }
     // A window, a context or a connection left behind at each change would show here.
-    EXPECT_EQ(m_Game->OpenFileCount(), openFiles);
+    EXPECT_EQ(m_Game->SettledOpenFileCount(), openFiles);
     EXPECT_LT(m_Game->ResidentKilobytes() - resident, 8 * 1024) << "kilobytes grown over 18 changes";
     EXPECT_EQ(FindGameWindows(m_X.Display()).size(), 1u);
 
