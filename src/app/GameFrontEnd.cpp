@@ -90,10 +90,7 @@ void CGameFrontEnd::CloseMenus() { m_GameMenus.SetMenuPage(kMenuNone, !InMenuWor
 
 void CGameFrontEnd::ApplyDetailLevel(int) { m_GameMenus.RefreshRow(EMenuRow::kDetail); }
 
-bool CGameFrontEnd::OnMainMenuPointerDown(bool)
-{
-    return m_MainMenu->OnMouseButton(0, true, m_PointerX, m_PointerY);
-}
+bool CGameFrontEnd::OnMainMenuPointerDown(bool) { return m_MainMenu->OnMouseButton(0, true, m_PointerX, m_PointerY); }
 
 bool CGameFrontEnd::OnGameMenuPointerDown()
 {

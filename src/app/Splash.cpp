@@ -15,7 +15,8 @@ namespace {
 constexpr const wchar_t* kSplashBindings = L"splash";
 constexpr int kSplashFont = 8;
 
-void DrawPicture(IBlobRenderer& renderer, ETexture id, BlendPair blend, float x0, float y0, float w, float h, float level)
+void DrawPicture(IBlobRenderer& renderer, ETexture id, BlendPair blend, float x0, float y0, float w, float h,
+                 float level)
 {
     CTexture* texture = GetResources().GetTexture(id);
     if (!texture)
@@ -113,8 +114,8 @@ void CSplashScreen::Draw(IBlobRenderer& renderer) const
         return;
     }
     const float s = std::min(fw, fh);
-    DrawPicture(renderer, kTexMakerMark, kAlphaBlend, std::trunc(fw / 2.0f - s / 2.0f), std::trunc(fh / 2.0f - s / 8.0f),
-                s, s / 4.0f, m_Level);
+    DrawPicture(renderer, kTexMakerMark, kAlphaBlend, std::trunc(fw / 2.0f - s / 2.0f),
+                std::trunc(fh / 2.0f - s / 8.0f), s, s / 4.0f, m_Level);
     const float f = kFadeOut[1], hold = kHold[1];
     if (m_Time >= f + hold)
         return;

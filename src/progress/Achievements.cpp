@@ -16,9 +16,9 @@ CWideString AchievementKey(int index, const wchar_t* suffix)
     return CWideString(kAchievementDefs[index].m_Id) + suffix;
 }
 
-bool CAchievementDB::RegisterAchievement(const CWideString& id, const CWideString& name,
-                                         const CWideString& description, const CWideString& completeText, int index,
-                                         const wchar_t* lockedIcon, const wchar_t* unlockedIcon)
+bool CAchievementDB::RegisterAchievement(const CWideString& id, const CWideString& name, const CWideString& description,
+                                         const CWideString& completeText, int index, const wchar_t* lockedIcon,
+                                         const wchar_t* unlockedIcon)
 {
     if (FindAchievement(index))
         return false;

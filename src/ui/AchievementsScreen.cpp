@@ -35,8 +35,8 @@ void CAchievementsScreen::Draw(IBlobRenderer& renderer, const ControlInputState&
         if (row.m_Index < 0)
             continue;
         const PanelPlace place = AchievementPanelPlace(row, w, h);
-        DrawAchievementPanel(renderer, m_DB, row.m_Index, false, row.m_HiddenUntilComplete && !gameComplete,
-                             place.m_X, place.m_Y, alpha);
+        DrawAchievementPanel(renderer, m_DB, row.m_Index, false, row.m_HiddenUntilComplete && !gameComplete, place.m_X,
+                             place.m_Y, alpha);
     }
     const int m = SeparatorY(w, h);
     if (m <= 0)

@@ -445,10 +445,7 @@ void CControlPage::Draw(IBlobRenderer& renderer, const ControlInputState& input,
 
 // ---- set ----
 
-CControlSet::CControlSet()
-{
-    ResetInput();
-}
+CControlSet::CControlSet() { ResetInput(); }
 
 void CControlSet::GetViewSize(int& width, int& height)
 {
@@ -494,8 +491,8 @@ void CControlSet::OnMouseMove(int x, int y)
         if (!m_Input.IsDown(i))
             continue;
         m_Input.m_Dragged = static_cast<uint8_t>(m_Input.m_Dragged | (1u << i));
-        m_Input.m_DragDelta[i] = ControlPoint{m_Input.m_PointerX - m_Input.m_ButtonPos[i].x,
-                                              m_Input.m_PointerY - m_Input.m_ButtonPos[i].y};
+        m_Input.m_DragDelta[i] =
+            ControlPoint{m_Input.m_PointerX - m_Input.m_ButtonPos[i].x, m_Input.m_PointerY - m_Input.m_ButtonPos[i].y};
         m_Input.m_ButtonPos[i] = ControlPoint{m_Input.m_PointerX, m_Input.m_PointerY};
     }
     m_Input.m_Moved = true;

@@ -92,7 +92,8 @@ public:
 
 protected:
     // The caption at (x, y) in the text colour (or `override` when given), alphas scaled.
-    void DrawCaption(IBlobRenderer& renderer, float x, float y, float alpha, const float* overrideColor = nullptr) const;
+    void DrawCaption(IBlobRenderer& renderer, float x, float y, float alpha,
+                     const float* overrideColor = nullptr) const;
 
     int32_t m_Left = 0, m_Bottom = 0, m_Right = 1, m_Top = 1;
     int32_t m_Width = 1, m_Height = 1;

@@ -28,7 +28,10 @@ bool CGameAchievements::OnNotificationPress()
     return true;
 }
 
-void CGameAchievements::OnNotificationHover(bool pointerInView) { m_DB.SetHover(pointerInView && PointerOnNotification()); }
+void CGameAchievements::OnNotificationHover(bool pointerInView)
+{
+    m_DB.SetHover(pointerInView && PointerOnNotification());
+}
 
 void CGameAchievements::DrawNotification(IBlobRenderer& renderer) const
 {

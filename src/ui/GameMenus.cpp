@@ -58,7 +58,8 @@ constexpr PageItem kPageItems[] = {
     {kMenuSounds, EItem::kRow, 7, L"Menu_ReturnToGame", L"Roll_ReturnToGame", L"togglePause", kNoRow},
     // 4: visuals
     {kMenuVisuals, EItem::kTitle, 0.73f, L"Menu_VisualOptionsTitle", nullptr, nullptr, kNoRow},
-    {kMenuVisuals, EItem::kSettingRow, 0, nullptr, L"Roll_ToggleFullscreen", L"toggle fullscreen", EMenuRow::kFullscreen},
+    {kMenuVisuals, EItem::kSettingRow, 0, nullptr, L"Roll_ToggleFullscreen", L"toggle fullscreen",
+     EMenuRow::kFullscreen},
     {kMenuVisuals, EItem::kSettingRow, 1, nullptr, L"Roll_ToggleVSync", L"toggle vsync", EMenuRow::kVSync},
     {kMenuVisuals, EItem::kSettingRow, 3, nullptr, L"Roll_CycleLOD", L"cycleLOD", EMenuRow::kDetail},
     {kMenuVisuals, EItem::kSettingRow, 4, nullptr, L"Roll_DrawHUD", L"toggle drawHUD", EMenuRow::kDrawHud},
@@ -111,9 +112,8 @@ const SettingRow kSettingRows[] = {
     {EMenuRow::kMouseOnly, &g_MouseOnlyVar, L"Menu_MouseOnlyOn", L"Menu_MouseOnlyOff"},
 };
 
-const wchar_t* const kModeNames[CGameMenus::kPageCount] = {L"main",          L"pause", L"sounds",  L"visuals",
-                                                            L"controls",      L"touchcontrols", L"exit",
-                                                            L"credits",       L"achievements"};
+const wchar_t* const kModeNames[CGameMenus::kPageCount] = {
+    L"main", L"pause", L"sounds", L"visuals", L"controls", L"touchcontrols", L"exit", L"credits", L"achievements"};
 
 bool HasPage(int mode) { return mode >= 1 && mode <= CGameMenus::kPageCount; }
 
@@ -157,7 +157,10 @@ public:
 // Plays the wall-bounce sound at the new gain, at most twice a second while dragged.
 class CEffectsVolumeSliderCallback : public CControlSliderCallback {
 public:
-    explicit CEffectsVolumeSliderCallback(CDavodavuva& world) : m_World(world), m_Start(GetGameClock().NowMicroseconds()) {}
+    explicit CEffectsVolumeSliderCallback(CDavodavuva& world)
+        : m_World(world), m_Start(GetGameClock().NowMicroseconds())
+    {
+    }
     void OnSliderChanged(CControlSlider* slider) override
     {
         g_SsEffectsGainVar.SetFloat(slider->GetValue(), true);
@@ -326,7 +329,8 @@ void CGameMenus::FillPage(int mode, CControlPage& page, const CSmartPtr<CCommand
         }
         if (item.m_Kind == EItem::kTitle) {
             CSmartPtr<CControlText> title(new CControlText);
-            title->SetPosition(l.m_Width / 2, static_cast<int>(std::trunc(item.m_Place * static_cast<float>(l.m_Height))));
+            title->SetPosition(l.m_Width / 2,
+                               static_cast<int>(std::trunc(item.m_Place * static_cast<float>(l.m_Height))));
             title->SetFont(&UiFont(7));
             title->SetTextAlign(0);
             title->SetText(item.m_Caption, true);

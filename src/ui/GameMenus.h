@@ -20,8 +20,8 @@ enum class EMenuRow : int { kFullscreen, kVSync, kDetail, kDrawHud, kDrawOrbit, 
 // The menu's column and rows for a view of W x H pixels (each at least 1).
 struct MenuLayout {
     int m_Width = 1, m_Height = 1;
-    int m_ColumnX = 0;      // left edge of every row
-    int m_RowHeight = 1;    // B
+    int m_ColumnX = 0;   // left edge of every row
+    int m_RowHeight = 1; // B
     static constexpr int kRowWidth = 380;
     // Row k, from -2 (top) to 11 (bottom): pixels from the bottom of the view.
     int RowY(int k) const;

@@ -76,8 +76,8 @@ void CMenuButtonBase::UpdateHover(float dt, const ControlInputState& input, bool
                                   CWideString& tooltip)
 {
     CControlBase::UpdateHover(dt, input, allowHover, maxHoverTime, tooltip);
-    const bool growing = m_Context.m_Active && !m_Context.m_NewLevelsAnimating && m_HoverTime > 0.0f &&
-                         (!input.IsDown(0) || m_Pressed);
+    const bool growing =
+        m_Context.m_Active && !m_Context.m_NewLevelsAnimating && m_HoverTime > 0.0f && (!input.IsDown(0) || m_Pressed);
     m_HoverScale = std::clamp(m_HoverScale + 0.8f * (growing ? dt : -dt), 1.0f, 1.15f);
     if (m_GrowFactor > 0.0f) {
         const float g = m_GrowFactor * HoverAmount() + 1.0f;
@@ -105,7 +105,8 @@ bool CZoneButton::IsLocked() const
     if (CMenuButtonBase::IsLocked())
         return true;
     // A click on one of its level buttons never starts the zone itself.
-    return std::any_of(m_Levels.begin(), m_Levels.end(), [](const CLevelButton* l) { return l->GetHoverTime() > 0.0f; });
+    return std::any_of(m_Levels.begin(), m_Levels.end(),
+                       [](const CLevelButton* l) { return l->GetHoverTime() > 0.0f; });
 }
 
 void CZoneButton::UpdateHover(float dt, const ControlInputState& input, bool allowHover, float& maxHoverTime,
@@ -243,10 +244,7 @@ void CZoneButton::UpdateBanner(float alpha)
 
 // ---- levels ----
 
-float CLevelButton::Visibility() const
-{
-    return m_Zone ? std::clamp(m_Zone->HoverAmount(), 0.0f, 1.0f) : 0.0f;
-}
+float CLevelButton::Visibility() const { return m_Zone ? std::clamp(m_Zone->HoverAmount(), 0.0f, 1.0f) : 0.0f; }
 
 void CLevelButton::UpdateHover(float dt, const ControlInputState& input, bool allowHover, float& maxHoverTime,
                                CWideString& tooltip)
@@ -339,7 +337,7 @@ void CMainMenu::Build(const CSmartPtr<CCommandController>& controller, const CGa
     m_MenuFont = m_Unit < 800.0f ? &UiFont(6) : &UiFont(7);
 
     for (const ZoneButtonLayout& layout : kZoneButtons) {
-        const bool endless = layout.m_Levels == kReachedLevels;
+        const bool endless = layout.m_Levels == kReached;
         if (endless && !finalZonesDone)
             continue;
         float cx = 0.5f * W + m_Unit * layout.m_X, cy = 0.42f * H + m_Unit * layout.m_Y;
@@ -451,8 +449,9 @@ void CMainMenu::Update(float dt)
 {
     m_Context.m_Active = IsActive();
     UpdateGroup(dt);
-    m_Context.m_NewLevelsAnimating = std::any_of(m_Buttons.begin(), m_Buttons.end(),
-                                                 [](const CSmartPtr<CMenuButtonBase>& b) { return b->m_UnlockTimer > 0.0f; });
+    m_Context.m_NewLevelsAnimating =
+        std::any_of(m_Buttons.begin(), m_Buttons.end(),
+                    [](const CSmartPtr<CMenuButtonBase>& b) { return b->m_UnlockTimer > 0.0f; });
     if (IsActive())
         ShowSystemCursor();
     CControlSet::Update(dt);

@@ -108,7 +108,10 @@ public:
     // Rebuilds every button from the statistics for the current view size.
     void Build(const CSmartPtr<CCommandController>& controller, const CGameStats& stats);
 
-    bool OnMouseButton(int button, bool down, int x, int y) override { return CControlSet::OnMouseButton(button, down, x, y); }
+    bool OnMouseButton(int button, bool down, int x, int y) override
+    {
+        return CControlSet::OnMouseButton(button, down, x, y);
+    }
     void OnMouseMove(int x, int y) override { CControlSet::OnMouseMove(x, y); }
     void OnMouseMoveBy(int dx, int dy) override { CControlSet::OnMouseMoveBy(dx, dy); }
     void Update(float dt) override;

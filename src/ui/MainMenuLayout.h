@@ -24,7 +24,7 @@ inline constexpr ZoneTierInfo kZoneTiers[] = {
 inline constexpr const ZoneTierInfo& TierInfo(EZoneTier tier) { return kZoneTiers[static_cast<int>(tier)]; }
 
 // The zone's statistics say how many levels the player has reached.
-inline constexpr int kReachedLevels = -1;
+inline constexpr int kReached = -1;
 
 struct ZoneButtonLayout {
     int m_Zone;
@@ -46,21 +46,28 @@ inline constexpr ZoneButtonLayout kZoneButtons[kZoneButtonCount] = {
     {4, L"changeLevel ambient3a", L"AA", L"3", L"ZoneName_DeepAmbient", EZoneTier::kTier3, 0.4109f, -0.1546f, 3},
     {5, L"changeLevel ambient3b", L"AB", L"3", L"ZoneName_AmbientImpasse", EZoneTier::kTier3, 0.3440f, -0.0306f, 3},
     {6, L"changeLevel ambient3c", L"AC", L"3", L"ZoneName_AntiMatter", EZoneTier::kTier3, 0.2894f, -0.2456f, 3},
-    {7, L"changeLevel ambient4a", L"AA", L"4", L"ZoneName_AmbientForever", EZoneTier::kTier4, 0.5225f, -0.1740f, kReachedLevels},
-    {8, L"changeLevel ambient4b", L"AB", L"4", L"ZoneName_AmbientImpasseForever", EZoneTier::kTier4, 0.4625f, 0.0101f, kReachedLevels},
-    {9, L"changeLevel ambient4c", L"AC", L"4", L"ZoneName_AntiMatterForever", EZoneTier::kTier4, 0.3781f, -0.3224f, kReachedLevels},
+    {7, L"changeLevel ambient4a", L"AA", L"4", L"ZoneName_AmbientForever", EZoneTier::kTier4, 0.5225f, -0.1740f,
+     kReached},
+    {8, L"changeLevel ambient4b", L"AB", L"4", L"ZoneName_AmbientImpasseForever", EZoneTier::kTier4, 0.4625f, 0.0101f,
+     kReached},
+    {9, L"changeLevel ambient4c", L"AC", L"4", L"ZoneName_AntiMatterForever", EZoneTier::kTier4, 0.3781f, -0.3224f,
+     kReached},
     {10, L"changeLevel force1  ", L"FO", L"1", L"ZoneName_ForceReception", EZoneTier::kTier1, -0.1483f, -0.0706f, 2},
     {11, L"changeLevel force2", L"FO", L"2", L"ZoneName_ForceAscension", EZoneTier::kTier2, -0.2746f, -0.1308f, 3},
     {12, L"changeLevel force3a", L"FA", L"3", L"ZoneName_ZenAttractors", EZoneTier::kTier3, -0.4109f, -0.1545f, 3},
     {13, L"changeLevel force3b", L"FB", L"3", L"ZoneName_WarpedChaos", EZoneTier::kTier3, -0.3440f, -0.0306f, 3},
     {14, L"changeLevel force3c", L"FC", L"3", L"ZoneName_Epicycles", EZoneTier::kTier3, -0.2894f, -0.2456f, 3},
-    {15, L"changeLevel force4a", L"FA", L"4", L"ZoneName_AttractorsForever", EZoneTier::kTier4, -0.5225f, -0.1740f, kReachedLevels},
-    {16, L"changeLevel force4b", L"FB", L"4", L"ZoneName_WarpedChaosForever", EZoneTier::kTier4, -0.4625f, 0.0101f, kReachedLevels},
-    {17, L"changeLevel force4c", L"FC", L"4", L"ZoneName_EpicyclesForever", EZoneTier::kTier4, -0.3781f, -0.3224f, kReachedLevels},
+    {15, L"changeLevel force4a", L"FA", L"4", L"ZoneName_AttractorsForever", EZoneTier::kTier4, -0.5225f, -0.1740f,
+     kReached},
+    {16, L"changeLevel force4b", L"FB", L"4", L"ZoneName_WarpedChaosForever", EZoneTier::kTier4, -0.4625f, 0.0101f,
+     kReached},
+    {17, L"changeLevel force4c", L"FC", L"4", L"ZoneName_EpicyclesForever", EZoneTier::kTier4, -0.3781f, -0.3224f,
+     kReached},
     {18, L"changeLevel smart1  ", L"SO", L"1", L"ZoneName_ArtificialLife", EZoneTier::kTier1, 0, 0.1417f, 2},
     {19, L"changeLevel smart2", L"SO", L"2", L"ZoneName_SurvivalOfTheFittest", EZoneTier::kTier2, 0, 0.2625f, 3},
     {20, L"changeLevel smart3", L"SO", L"3", L"ZoneName_DeadlyEcosystems", EZoneTier::kTier3, 0, 0.3780f, 3},
-    {21, L"changeLevel smart4", L"SO", L"4", L"ZoneName_DeadlyEcosystemsForever", EZoneTier::kTier4, 0, 0.4725f, kReachedLevels},
+    {21, L"changeLevel smart4", L"SO", L"4", L"ZoneName_DeadlyEcosystemsForever", EZoneTier::kTier4, 0, 0.4725f,
+     kReached},
 };
 
 // The options button's centre, as fractions of the view.

@@ -324,8 +324,7 @@ TEST(MousePlay, AnAchievementEarnedInPlaySlidesInAndIsListedOnItsScreen)
 
     // The notification hangs at the top right; a click on it opens the achievements screen.
     const int nx = std::max(map.W() - 520, 0);
-    ASSERT_TRUE(WaitFor([&] { return p.Shot().CountBright(nx, 40, nx + 480, 100) > 300; }, 10.0))
-        << "no notification";
+    ASSERT_TRUE(WaitFor([&] { return p.Shot().CountBright(nx, 40, nx + 480, 100) > 300; }, 10.0)) << "no notification";
     p.ClickAt(nx + 240, 70);
     const PanelPlace complete = AchievementPanelPlace(kAchievementLayout[6], map.W(), map.H()); // index 5
     const PanelPlace smart = AchievementPanelPlace(kAchievementLayout[5], map.W(), map.H());    // index 4

@@ -74,7 +74,8 @@ TEST_F(AchievementsTest, FadeAndPlaceOfTheNotification)
 {
     struct Case {
         float timeLeft, fade;
-    } cases[] = {{10.0f, 0.0f}, {9.5f, 0.5f}, {9.0f, 1.0f}, {5.0f, 1.0f}, {1.0f, 1.0f}, {0.25f, 0.25f}, {-3.0f, 0.0f}, {99.0f, 0.0f}};
+    } cases[] = {{10.0f, 0.0f}, {9.5f, 0.5f},   {9.0f, 1.0f},  {5.0f, 1.0f},
+                 {1.0f, 1.0f},  {0.25f, 0.25f}, {-3.0f, 0.0f}, {99.0f, 0.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(CAchievementDB::FadeFactor(c.timeLeft), c.fade) << c.timeLeft;
 

@@ -2,7 +2,6 @@
 
 #include "support/TestSupport.h"
 
-
 using namespace tarvo_test;
 
 namespace {
@@ -31,14 +30,19 @@ TEST_F(ScoresTest, TheFirstWinWritesTheWholeLittleEndianFileAndCreatesTheFolder)
     ASSERT_TRUE(m_Table.RecordScore(CWideString(), L"F3A-1", ScoreEntry{0.25f, 30.0f}));
     const std::string file = ReadFileBytes(ScorePath());
     ASSERT_EQ(file.size(), 45u);
-    EXPECT_EQ(Hex(file), "00"         // written little-endian
-                         "02000000"   // version
-                         "01000000"   // one level
-                         "14000000"   // its key is 20 bytes long:
-                         "46000000" "33000000" "41000000" "2d000000" "31000000" // F3A-1 in UTF-32LE
-                         "01000000"   // one entry
-                         "0000803e"   // 0.25 of the mass ejected
-                         "0000f041"); // in 30 seconds
+    EXPECT_EQ(Hex(file),
+              "00"       // written little-endian
+              "02000000" // version
+              "01000000" // one level
+              "14000000" // its key is 20 bytes long:
+              "46000000"
+              "33000000"
+              "41000000"
+              "2d000000"
+              "31000000"   // F3A-1 in UTF-32LE
+              "01000000"   // one entry
+              "0000803e"   // 0.25 of the mass ejected
+              "0000f041"); // in 30 seconds
 }
 
 TEST_F(ScoresTest, LaterWinsGrowTheirLevelOrAppendANewOneAndTheFileFollows)

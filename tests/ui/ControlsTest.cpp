@@ -131,7 +131,7 @@ TEST_F(ControlsTest, SliderPositionsSnapClampAndSurviveEmptyRanges)
     struct Case {
         int ticks;
         float in, out;
-    } cases[] = {{4, 0.4f, 1.0f / 3.0f}, {4, 0.9f, 1.0f}, {2, 0.5f, 0.0f}, {2, 0.51f, 1.0f}, {11, 0.37f, 0.4f},
+    } cases[] = {{4, 0.4f, 1.0f / 3.0f}, {4, 0.9f, 1.0f}, {2, 0.5f, 0.0f},  {2, 0.51f, 1.0f}, {11, 0.37f, 0.4f},
                  {1, 0.49f, 0.0f},       {1, 0.5f, 1.0f}, {4, -2.0f, 0.0f}, {4, 7.0f, 1.0f}};
     for (const Case& c : cases) {
         slider->SetTickCount(c.ticks);

@@ -56,10 +56,10 @@ TEST_F(MainMenuTest, TheMapIsLaidOutFromTheViewsShorterSide)
         int size;
         int font;
     } cases[] = {
-        {1920, 1080, 960.0f, 453.6f, 129, 7}, // U = 1080: font 7
+        {1920, 1080, 960.0f, 453.6f, 129, 7},  // U = 1080: font 7
         {2560, 1080, 1280.0f, 453.6f, 129, 7}, // wider than 16:9: the map stays centred
         {1280, 720, 640.0f, 302.4f, 86, 6},
-        {800, 800, 400.0f, 336.0f, 72, 6},     // taller than 4:3: U = 0.75 W
+        {800, 800, 400.0f, 336.0f, 72, 6}, // taller than 4:3: U = 0.75 W
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

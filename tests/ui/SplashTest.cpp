@@ -1,7 +1,7 @@
 #include "app/Splash.h"
 
-#include "console/KeyBindings.h"
 #include "UiTestSupport.h"
+#include "console/KeyBindings.h"
 #include "fakes/FakeRenderDevice.h"
 #include "fakes/RecordingRenderer.h"
 #include "render/Batcher.h"
@@ -39,7 +39,7 @@ TEST(Splash, WithoutInputItLastsSixteenSecondsInItsBindingSet)
     EXPECT_FLOAT_EQ(splash.GetWorldLevel(), 0.0f);
     AdvanceFor(splash, 1.0f);
     EXPECT_NEAR(splash.GetWorldLevel(), 0.5f, 1e-3f); // the world fades in over two seconds
-    EXPECT_NEAR(splash.GetLevel(), 0.25f, 1e-3f);    // half way in, squared
+    EXPECT_NEAR(splash.GetLevel(), 0.25f, 1e-3f);     // half way in, squared
     AdvanceFor(splash, 4.0f);
     EXPECT_EQ(splash.GetPhase(), 1);
     EXPECT_FLOAT_EQ(splash.GetWorldLevel(), 1.0f);
