@@ -1,7 +1,9 @@
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
-#include "app/HeadlessWindow.h"
+#include "app/GameDisplay.h"
+#include "app/GameFrontEnd.h"
 #include "app/ReplayRun.h"
+#include "app/X11Window.h"
 #include "audio/GameSound.h"
 #include "game/Game.h"
 #include "progress/GameStats.h"
@@ -15,7 +17,9 @@ int main(int argc, char** argv)
     CGameSound sound; // outlives the game that plays through it
     CGame game(GetWorld(), GetGameStats());
     game.SetSound(&sound);
-    const AppWindowFactory makeWindow = [] { return std::make_unique<CHeadlessWindow>(); };
+    CGameDisplay display(game); // the GL renderer, and the windows it draws into
+    CGameFrontEnd frontEnd(game, display.Renderer());
+    const AppWindowFactory makeWindow = [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); };
 
     std::string replay;
     switch (FindReplayArgument(argc, argv, replay)) {

@@ -129,6 +129,7 @@ private:
 // close button does: the statistics and Config.cfg are saved and the log is closed.
 TEST(GameProcess, CloseSignalsEndTheGameWithItsSettingsSaved)
 {
+    TARVO_REQUIRE_DISPLAY(); // the game opens its window on the test display
     for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         CTempDir home;

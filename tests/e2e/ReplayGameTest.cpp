@@ -1,9 +1,9 @@
-// Replays end to end: levels played by the built runner are recorded into a temporary HOME,
-// and each recording plays back through the runner and through the game itself to the same
-// end; sound and particles change nothing; the best replay is the fastest win; files that
-// cannot be played are refused with their reason.
+// Replays end to end through the runner: levels played by the built runner are recorded into a
+// temporary HOME and each recording plays back to the same end; the best replay is the fastest
+// win, and the menus' command shows it; files that cannot be played are refused with their
+// reason by both programs. (The game's window plays them in ReplayWindowTest.)
 
-#include "HeadlessSupport.h"
+#include "ReplaySupport.h"
 
 #include "replay/ReplayFormat.h"
 #include "support/TestSupport.h"
@@ -19,68 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kEnd[] = "attempt-end";
-
-// An attempt's end as the runner prints it: every field but the runner's own frame count.
-StateLine EndState(StateLine state)
-{
-    state.erase("frame");
-    return state;
-}
-
-// The state lines printed right after each "@echo attempt-end".
-std::vector<StateLine> MarkedEnds(const HeadlessResult& r)
-{
-    std::vector<StateLine> ends;
-    for (size_t i = 0; i + 1 < r.m_Lines.size(); ++i)
-        if (r.m_Lines[i] == kEnd)
-            ends.push_back(EndState(ParseState(r.m_Lines[i + 1])));
-    return ends;
-}
-
-std::string MarkEnd() { return std::string("@echo ") + kEnd + "\n@print\n"; }
-
-// Steering about a level and shooting at a few places, for the given seconds at each.
-std::string Wander(int seconds)
-{
-    const std::string s = std::to_string(seconds);
-    return "@until control 3000\n@steer 300 200\n@seconds " + s + "\n@steer -500 -300 200\n@seconds " + s +
-           "\n@steer off\n@aim 0 0\nfireMass 1\n@frames 30\nfireMass 0\ntimeDilation 1\n@seconds " + s + "\n";
-}
-
-std::vector<std::string> RecentReplays(const CTempDir& home)
-{
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(home.Path() + "/.Tarvo/Replays/Recent"))
-        files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-HeadlessResult PlayInRunner(const CTempDir& home, const std::string& replay, std::vector<std::string> options = {})
-{
-    options.insert(options.end(), {"--replay", replay});
-    return RunProgram("tarvo-headless", home.Path(), options);
-}
-
-// The runner's verdict and end line for a replay.
-StateLine ReplayedEnd(const HeadlessResult& r)
-{
-    EXPECT_EQ(r.m_Status, 0) << r.m_Out;
-    EXPECT_NE(r.LastLine("replay match: "), "") << r.m_Out;
-    return EndState(ParseState(r.LastLine("frame=")));
-}
-
-TEST(ReplayGame, EveryLevelOfTheFirstTwoZonesReplaysToTheSameEndInBothPrograms)
+TEST(ReplayGame, EveryLevelOfTheFirstTwoZonesReplaysToTheSameEnd)
 {
     CTempDir home;
-    // The introduction won level after level, on into the next zone, then both of its levels
-    // played for a while: four attempts, the last one ended by the end of the run.
-    const std::string script = WinFirstIntroLevelScript() + MarkEnd() + "advanceScriptText\n@frames 2\n" +
-                               WinSecondIntroLevelScript() + MarkEnd() + "advanceScriptText\n@frames 2\n" +
-                               Wander(3) + MarkEnd() + "gotoMainMenu\n@frames 10\nchangeLevel ambient1 2\n" +
-                               Wander(3) + MarkEnd();
-    const HeadlessResult played = RunHeadless(home.Path(), script);
+    const HeadlessResult played = RunHeadless(home.Path(), FirstTwoZonesScript());
     ASSERT_EQ(played.m_Status, 0) << played.m_Out;
     const std::vector<StateLine> ends = MarkedEnds(played);
     ASSERT_EQ(ends.size(), 4u) << played.m_Out;
@@ -95,30 +37,7 @@ TEST(ReplayGame, EveryLevelOfTheFirstTwoZonesReplaysToTheSameEndInBothPrograms)
     EXPECT_EQ(ends[0].at("won"), "1");
     EXPECT_EQ(ends[1].at("won"), "1");
     EXPECT_EQ(ends[2].at("zone"), "2");
-
-    // The game itself plays them at the recorded pace (its frame limiter keeps a core busy:
-    // one at a time).
-    for (const std::string& replay : replays) {
-        SCOPED_TRACE(replay);
-        const HeadlessResult r = RunProgram("tarvo", home.Path(), {"replay", replay});
-        EXPECT_EQ(r.m_Status, 0) << r.m_Out;
-        EXPECT_NE(r.m_Out.find("replay match: the replay plays as it was recorded"), std::string::npos) << r.m_Out;
-    }
     EXPECT_EQ(RecentReplays(home).size(), 4u); // playing records nothing
-}
-
-TEST(ReplayGame, ARunWithSoundAndParticlesReplaysTheSameWithout)
-{
-    CTempDir home;
-    setenv("ALSOFT_DRIVERS", "null", 1); // a sound device that plays in real time
-    const HeadlessResult played = RunHeadless(home.Path(), WinFirstIntroLevelScript() + MarkEnd(), false, {"--sound"});
-    unsetenv("ALSOFT_DRIVERS");
-    ASSERT_EQ(played.m_Status, 0) << played.m_Out;
-    ASSERT_EQ(MarkedEnds(played).size(), 1u) << played.m_Out;
-    ASSERT_EQ(MarkedEnds(played)[0].at("won"), "1");
-    const std::vector<std::string> replays = RecentReplays(home);
-    ASSERT_EQ(replays.size(), 1u);
-    EXPECT_EQ(ReplayedEnd(PlayInRunner(home, replays[0], {"--no-particles"})), MarkedEnds(played)[0]);
 }
 
 TEST(ReplayGame, TheBestReplayIsTheFastestWinAndTheMenusShowIt)

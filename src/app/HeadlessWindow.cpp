@@ -1,5 +1,0 @@
-#include "app/HeadlessWindow.h"
-
-bool CHeadlessWindow::Create(const CWideString&, bool, int, char**) { return true; }
-
-void CHeadlessWindow::PumpEvents() {}
