@@ -15,23 +15,6 @@
 namespace {
 
 using sim_test::CFingerprintRun;
-using sim_test::CHash;
-
-void HashBrains(CHash& hash, const CDavodavuva& w)
-{
-    for (int i = 0; i < w.m_BlobCount; ++i) {
-        const CBlob& b = w.Blob(i);
-        if (!b.m_HasBrain || !b.m_Brain)
-            continue;
-        const CBlobBrain& brain = *b.m_Brain;
-        const int32_t n[] = {i, brain.m_ThreatFound, brain.m_HasPlan, brain.m_HasEaten, brain.m_ThreatIndex,
-                             brain.m_CollisionIndex, brain.m_TargetIndex};
-        const float f[] = {brain.m_NextThinkTime, brain.m_SpinAngle, brain.m_Excitement, brain.m_LookX,
-                           brain.m_LookY};
-        hash.Put(n);
-        hash.Put(f);
-    }
-}
 
 enum class EDishArena { Rectangle, Circle };
 
@@ -106,7 +89,7 @@ uint64_t RunDish(const CreatureDish& dish)
             w.PlayerFire(w.Player().m_X + 300.0f * std::cos(angle), w.Player().m_Y + 300.0f * std::sin(angle), false);
         }
         run.Step(k, 10);
-        HashBrains(run.m_Hash, w);
+        sim_test::HashBrains(run.m_Hash, w, false);
     }
     return run.Value();
 }
