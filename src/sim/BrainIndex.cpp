@@ -20,10 +20,7 @@ constexpr float kTameMass = 1e30f;
 // Blobs faster than this many times the average speed have the second grid.
 constexpr double kFastFactor = 2.5;
 
-float SpeedOf(const CBlob& b)
-{
-    return std::sqrt(b.m_VX * b.m_VX + b.m_VY * b.m_VY);
-}
+float SpeedOf(const CBlob& b) { return std::sqrt(b.m_VX * b.m_VX + b.m_VY * b.m_VY); }
 
 } // namespace
 
@@ -341,10 +338,7 @@ CBrainIndex::CRings::CRings(const GridShape& grid, float x, float y) : m_Grid(gr
     m_LastK = std::max({std::abs(m_CX), std::abs(m_CX - (nx - 1)), std::abs(m_CY), std::abs(m_CY - (ny - 1))});
 }
 
-bool CBrainIndex::CRings::Next()
-{
-    return Seek(m_K + 1);
-}
+bool CBrainIndex::CRings::Next() { return Seek(m_K + 1); }
 
 bool CBrainIndex::CRings::Seek(int k)
 {

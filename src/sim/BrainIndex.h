@@ -188,7 +188,7 @@ public:
         double m_PX, m_PY; // the point
         int m_CX, m_CY;    // its cell, which may lie outside the grid
         int m_K = -1;
-        int m_LastK = -1;  // the farthest ring with a cell of the grid
+        int m_LastK = -1; // the farthest ring with a cell of the grid
     };
 
     // Blob j's time to the arena wall on its present course (CBlob::TimeToArenaWall), kept once
@@ -238,7 +238,7 @@ private:
     int32_t* m_Entries;
     int m_EntryCount = 0;
     int m_LooseBegin = 0;
-    int32_t m_Entry[kMaxBlobs]; // blob i's entry, -1 for none
+    int32_t m_Entry[kMaxBlobs];  // blob i's entry, -1 for none
     int32_t m_CellOf[kMaxBlobs]; // blob i's cell, -1 when loose
     int8_t m_GridOf[kMaxBlobs];
     float m_X[kMaxBlobs], m_Y[kMaxBlobs]; // where each blob was listed

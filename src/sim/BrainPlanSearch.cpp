@@ -110,10 +110,7 @@ __attribute__((target("avx512f"))) int ScreenAvx512(const ScreenInput& in, int32
 }
 #endif
 
-Mover MoverOf(const CPlanSearch::View& view)
-{
-    return Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY);
-}
+Mover MoverOf(const CPlanSearch::View& view) { return Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY); }
 
 int RunScreen(const ScreenInput& in, int32_t* out)
 {
@@ -284,10 +281,10 @@ float CPlanSearch::CellKey(int v, const BrainCell& cell) const
         return -INFINITY;
     const View& view = m_Views[v];
     // The kick a light prey is worth is small: the budget is a share of the lighter mass.
-    const float kick = cell.m_MaxMass < 0.5f * m ? KickBound(m_Brain->Self().m_EjectSpeed,
-                                                             m_Brain->m_Params->m_InterceptBudget, m, cell.m_MinMass,
-                                                             cell.m_MaxMass)
-                                                 : view.m_Kick;
+    const float kick = cell.m_MaxMass < 0.5f * m
+                           ? KickBound(m_Brain->Self().m_EjectSpeed, m_Brain->m_Params->m_InterceptBudget, m,
+                                       cell.m_MinMass, cell.m_MaxMass)
+                           : view.m_Kick;
     const float t = InterceptTimeBound(RangeOf(cell, MoverOf(view)), kick);
     if (t > view.m_WallTime)
         return -INFINITY;
@@ -327,7 +324,8 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     };
     if (kind == EEntry::Block) {
         const int b = id >> 1;
-        grid.ForEachCellOf(b, [&](const BrainCell& cell) { push(cell, EEntry::Cell, static_cast<int>(&cell - grid.m_Cells)); });
+        grid.ForEachCellOf(
+            b, [&](const BrainCell& cell) { push(cell, EEntry::Cell, static_cast<int>(&cell - grid.m_Cells)); });
         return;
     }
     // A ring: its blocks wait by their own keys, the rings beyond by the next ring's.

@@ -17,15 +17,9 @@
 
 namespace brain_reach {
 
-Mover Mover::Of(float x, float y, float vx, float vy)
-{
-    return {x, y, vx, vy, std::sqrt(vx * vx + vy * vy)};
-}
+Mover Mover::Of(float x, float y, float vx, float vy) { return {x, y, vx, vy, std::sqrt(vx * vx + vy * vy)}; }
 
-Mover Mover::Of(const CBlob& b)
-{
-    return Of(b.m_X, b.m_Y, b.m_VX, b.m_VY);
-}
+Mover Mover::Of(const CBlob& b) { return Of(b.m_X, b.m_Y, b.m_VX, b.m_VY); }
 
 int RangesBeyond(const BrainGrid& grid, const Mover& self, float distance, BlobRange out[4])
 {
@@ -195,8 +189,7 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
             const int n = RangesBeyond(grid, mover, d, beyond);
             return LeastBound(beyond, n, [&](const BlobRange& r) { return ContactTimeBound(r, reach); }) > bound;
         },
-        [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); },
-        take);
+        [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); }, take);
     return &mask;
 }
 

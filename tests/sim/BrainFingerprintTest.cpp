@@ -21,9 +21,9 @@ enum class EDishArena { Rectangle, Circle };
 struct CreatureDish {
     const char* m_Name;
     EDishArena m_Arena;
-    float m_Half;     // half-width of the rectangle, radius of the circle
+    float m_Half; // half-width of the rectangle, radius of the circle
     int m_Blobs;
-    int m_Feraxes;    // the other three kinds come `m_Others` each
+    int m_Feraxes; // the other three kinds come `m_Others` each
     int m_Others;
     int m_Steps;
     uint32_t m_Seed;

@@ -162,7 +162,8 @@ TEST_F(BrainReachTest, TheScreenTakesPreyWhoseKickMatchesTheApproach)
         const float push = self.m_EjectSpeed * g_RecoilFactor;
         for (float radius : {10.0f, 20.0f, 30.0f}) {
             prey.SetRadius(radius, 2.0f);
-            const float spent = std::min(p.m_InterceptBudget * prey.m_Mass, p.m_InterceptBudget * (self.m_Mass - prey.m_Mass));
+            const float spent =
+                std::min(p.m_InterceptBudget * prey.m_Mass, p.m_InterceptBudget * (self.m_Mass - prey.m_Mass));
             const float kick = push * spent / (self.m_Mass - spent);
             // Coming in head-on a few units in the last place faster or slower than the kick,
             // with a sideways drift small enough to step the closing speed by less than that.
@@ -177,8 +178,8 @@ TEST_F(BrainReachTest, TheScreenTakesPreyWhoseKickMatchesTheApproach)
                     if (Brain().InterceptTimes(prey.m_Id, t1, t2) == 0 || !(t1 < 0.5f * 4000.0f / (v + kick)))
                         continue;
                     ++zeroRoots;
-                    EXPECT_TRUE(NeedsExactIntercept(self.m_Mass, p.m_InterceptBudget, push, prey.m_Mass, prey.m_VX,
-                                                    prey.m_VY))
+                    EXPECT_TRUE(
+                        NeedsExactIntercept(self.m_Mass, p.m_InterceptBudget, push, prey.m_Mass, prey.m_VX, prey.m_VY))
                         << "type " << type << " speed " << v << " drift " << prey.m_VY << " t1 " << t1;
                 }
             }
@@ -224,7 +225,8 @@ std::vector<uint64_t> StepDigests(const DishShape& shape, uint32_t seed, bool in
         spots.push_back({b.m_X, b.m_Y});
         b.m_VX = RandomFloat(-60.0f, 60.0f);
         b.m_VY = RandomFloat(-60.0f, 60.0f);
-        const float mass = shape.m_Ties ? 400.0f * static_cast<float>(RandomInt(1, 6)) : RandomPowerLaw(2.0f, 8000.0f, -1.0f);
+        const float mass =
+            shape.m_Ties ? 400.0f * static_cast<float>(RandomInt(1, 6)) : RandomPowerLaw(2.0f, 8000.0f, -1.0f);
         b.SetMass(mass, 2.0f);
         if (i <= shape.m_Creatures) {
             b.m_HasBrain = true;
