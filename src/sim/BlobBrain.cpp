@@ -67,11 +67,6 @@ bool CBlobBrain::DecisionDue() const
     return m_Params && m_NextThinkTime != 0.0f && !(m_NextThinkTime > g_SimClock);
 }
 
-CBlob& CBlobBrain::Self() const
-{
-    return m_Blobs[m_SelfIndex];
-}
-
 float CBlobBrain::ThinkInterval() const
 {
     return RandomFloat(m_Params->m_ThinkIntervalMin, m_Params->m_ThinkIntervalMax);

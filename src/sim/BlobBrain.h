@@ -134,7 +134,7 @@ private:
     int32_t m_PlanOrderBase = 0;
     CBrainIndex* m_Index = nullptr; // the step's index of the blobs, when there is one
 
-    CBlob& Self() const;
+    inline CBlob& Self() const; // BrainReach.h
     // The index, when the creature's own values let its bounds be used; else null.
     const CBrainIndex* Index() const;
     // visit(j) for every blob of `candidates` in index order, or every blob when it is null,

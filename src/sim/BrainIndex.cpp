@@ -78,7 +78,8 @@ void CBrainIndex::Build(const CBlob* blobs, int count)
         m_GridOf[i] = -1;
         if (Tame(i)) {
             m_GridOf[i] = 0;
-            speeds += SpeedOf(b);
+            m_Speed[i] = SpeedOf(b);
+            speeds += m_Speed[i];
             ++tame;
         }
     }
@@ -87,51 +88,52 @@ void CBrainIndex::Build(const CBlob* blobs, int count)
         m_Mass[i] = m_VX[i] = m_VY[i] = 0.0f;
     // Blobs much faster than the average go to the second grid.
     const float fast = tame ? static_cast<float>(kFastFactor * speeds / tame) : INFINITY;
-    for (int i = 0; i < count; ++i) {
-        if (m_GridOf[i] == 0 && SpeedOf(blobs[i]) > fast)
-            m_GridOf[i] = 1;
-    }
-    m_EntryCount = 0;
-    for (int g = 0; g < kGrids; ++g)
-        BuildGrid(g);
-    m_LooseBegin = m_EntryCount;
-    for (int i = 0; i < count; ++i) {
-        if (m_GridOf[i] < 0)
-            ListLoose(i);
-    }
-
+    int members[kGrids] = {};
+    float minX[kGrids], minY[kGrids], maxX[kGrids], maxY[kGrids];
+    std::fill(std::begin(minX), std::end(minX), INFINITY);
+    std::fill(std::begin(minY), std::end(minY), INFINITY);
+    std::fill(std::begin(maxX), std::end(maxX), -INFINITY);
+    std::fill(std::begin(maxY), std::end(maxY), -INFINITY);
     m_MarkedCount = 0;
     for (int i = 0; i < count; ++i) {
         m_IsMarkedListed[i] = false;
         if (blobs[i].m_ClaimedBy >= 0)
             Marked(i);
+        if (m_GridOf[i] < 0)
+            continue;
+        const int g = m_Speed[i] > fast ? 1 : 0;
+        m_GridOf[i] = static_cast<int8_t>(g);
+        m_Members[g][members[g]++] = i;
+        minX[g] = std::min(minX[g], m_X[i]);
+        maxX[g] = std::max(maxX[g], m_X[i]);
+        minY[g] = std::min(minY[g], m_Y[i]);
+        maxY[g] = std::max(maxY[g], m_Y[i]);
+    }
+    m_EntryCount = 0;
+    for (int g = 0; g < kGrids; ++g) {
+        const int n = members[g];
+        LayOut(g, n, n ? minX[g] : 0.0f, n ? minY[g] : 0.0f, n ? maxX[g] - minX[g] : 0.0f,
+               n ? maxY[g] - minY[g] : 0.0f);
+        BuildGrid(g, n);
+    }
+    m_LooseBegin = m_EntryCount;
+    for (int i = 0; i < count; ++i) {
+        if (m_GridOf[i] < 0)
+            ListLoose(i);
     }
 }
 
-void CBrainIndex::BuildGrid(int g)
+void CBrainIndex::LayOut(int g, int n, float x0, float y0, float w, float h)
 {
     BrainGrid& grid = m_Grids[g];
-    Empty(grid.m_All);
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    int n = 0;
-    for (int i = 0; i < m_Count; ++i) {
-        if (m_GridOf[i] != g)
-            continue;
-        ++n;
-        minX = std::min(minX, m_X[i]);
-        maxX = std::max(maxX, m_X[i]);
-        minY = std::min(minY, m_Y[i]);
-        maxY = std::max(maxY, m_Y[i]);
-    }
-    const float w = n ? maxX - minX : 0.0f, h = n ? maxY - minY : 0.0f;
     const float cells = std::max(1.0f, static_cast<float>(n) / kBlobsPerCell);
     float size = std::sqrt(std::max(w * h, 1e-6f) / cells);
     size = std::max({size, w / (kMaxSide - 1), h / (kMaxSide - 1), 1e-3f});
     GridShape& shape = grid.m_CellShape;
     shape.m_Size = size;
     shape.m_Inv = 1.0f / size;
-    shape.m_X0 = n ? minX : 0.0f;
-    shape.m_Y0 = n ? minY : 0.0f;
+    shape.m_X0 = x0;
+    shape.m_Y0 = y0;
     shape.m_NX = std::min(kMaxSide, static_cast<int>(w * shape.m_Inv) + 1);
     shape.m_NY = std::min(kMaxSide, static_cast<int>(h * shape.m_Inv) + 1);
     GridShape& blocks = grid.m_BlockShape;
@@ -141,16 +143,20 @@ void CBrainIndex::BuildGrid(int g)
     blocks.m_Y0 = shape.m_Y0;
     blocks.m_NX = (shape.m_NX + BrainGrid::kBlock - 1) / BrainGrid::kBlock;
     blocks.m_NY = (shape.m_NY + BrainGrid::kBlock - 1) / BrainGrid::kBlock;
-    for (int b = 0; b < blocks.Count(); ++b)
-        Empty(grid.m_Blocks[b]);
+}
 
-    // A counting sort of the grid's blobs by cell.
+void CBrainIndex::BuildGrid(int g, int n)
+{
+    // A counting sort of the grid's blobs by cell; the blocks and the grid then bound their
+    // cells.
+    BrainGrid& grid = m_Grids[g];
+    const GridShape& shape = grid.m_CellShape;
+    const int32_t* members = m_Members[g];
     const int cellCount = shape.Count();
     for (int c = 0; c < cellCount; ++c)
         Empty(grid.m_Cells[c]);
-    for (int i = 0; i < m_Count; ++i) {
-        if (m_GridOf[i] != g)
-            continue;
+    for (int k = 0; k < n; ++k) {
+        const int i = members[k];
         const int cx = std::clamp(static_cast<int>((m_X[i] - shape.m_X0) * shape.m_Inv), 0, shape.m_NX - 1);
         const int cy = std::clamp(static_cast<int>((m_Y[i] - shape.m_Y0) * shape.m_Inv), 0, shape.m_NY - 1);
         m_CellOf[i] = cy * shape.m_NX + cx;
@@ -163,15 +169,38 @@ void CBrainIndex::BuildGrid(int g)
         at += cell.m_End;
         cell.m_End = cell.m_Begin;
     }
-    for (int i = 0; i < m_Count; ++i) {
-        if (m_GridOf[i] != g)
-            continue;
+    for (int k = 0; k < n; ++k) {
+        const int i = members[k];
         BrainCell& cell = grid.m_Cells[m_CellOf[i]];
         m_Entry[i] = cell.m_End;
         m_Entries[cell.m_End++] = i;
-        Widen(i);
+        const CBlob& b = m_Blobs[i];
+        cell.m_MinX = std::min(cell.m_MinX, b.m_X);
+        cell.m_MaxX = std::max(cell.m_MaxX, b.m_X);
+        cell.m_MinY = std::min(cell.m_MinY, b.m_Y);
+        cell.m_MaxY = std::max(cell.m_MaxY, b.m_Y);
+        cell.m_MinVX = std::min(cell.m_MinVX, b.m_VX);
+        cell.m_MaxVX = std::max(cell.m_MaxVX, b.m_VX);
+        cell.m_MinVY = std::min(cell.m_MinVY, b.m_VY);
+        cell.m_MaxVY = std::max(cell.m_MaxVY, b.m_VY);
+        cell.m_MaxSpeed = std::max(cell.m_MaxSpeed, m_Speed[i]);
+        cell.m_MaxRadius = std::max(cell.m_MaxRadius, b.m_Radius);
+        cell.m_MinMass = std::min(cell.m_MinMass, b.m_Mass);
+        cell.m_MaxMass = std::max(cell.m_MaxMass, b.m_Mass);
     }
     m_EntryCount = at;
+    Empty(grid.m_All);
+    for (int b = 0; b < grid.m_BlockShape.Count(); ++b)
+        Empty(grid.m_Blocks[b]);
+    for (int c = 0; c < cellCount; ++c) {
+        const BrainCell& cell = grid.m_Cells[c];
+        if (cell.m_Begin == cell.m_End)
+            continue;
+        BrainCell& block = grid.m_Blocks[grid.BlockOf(c)];
+        Merge(block, cell);
+        block.m_End = 1; // not empty
+        Merge(grid.m_All, cell);
+    }
 }
 
 void CBrainIndex::Widen(int i)
@@ -191,6 +220,22 @@ void CBrainIndex::Empty(BrainCell& cell)
     cell.m_MaxX = cell.m_MaxY = cell.m_MaxVX = cell.m_MaxVY = -INFINITY;
     cell.m_MaxSpeed = cell.m_MaxRadius = cell.m_MaxMass = 0.0f;
     cell.m_Begin = cell.m_End = 0;
+}
+
+void CBrainIndex::Merge(BrainCell& into, const BrainCell& cell)
+{
+    into.m_MinX = std::min(into.m_MinX, cell.m_MinX);
+    into.m_MaxX = std::max(into.m_MaxX, cell.m_MaxX);
+    into.m_MinY = std::min(into.m_MinY, cell.m_MinY);
+    into.m_MaxY = std::max(into.m_MaxY, cell.m_MaxY);
+    into.m_MinVX = std::min(into.m_MinVX, cell.m_MinVX);
+    into.m_MaxVX = std::max(into.m_MaxVX, cell.m_MaxVX);
+    into.m_MinVY = std::min(into.m_MinVY, cell.m_MinVY);
+    into.m_MaxVY = std::max(into.m_MaxVY, cell.m_MaxVY);
+    into.m_MaxSpeed = std::max(into.m_MaxSpeed, cell.m_MaxSpeed);
+    into.m_MaxRadius = std::max(into.m_MaxRadius, cell.m_MaxRadius);
+    into.m_MinMass = std::min(into.m_MinMass, cell.m_MinMass);
+    into.m_MaxMass = std::max(into.m_MaxMass, cell.m_MaxMass);
 }
 
 void CBrainIndex::Widen(BrainCell& cell, const CBlob& b)

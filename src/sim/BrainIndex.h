@@ -227,8 +227,11 @@ private:
     int m_Count = 0;
     bool m_Built = false;
 
-    // Lays out grid g over the blobs whose m_CellOf is g and lists them in its cells.
-    void BuildGrid(int g);
+    // Sizes grid g's cells for n blobs over the box from (x0, y0), w across and h down.
+    void LayOut(int g, int n, float x0, float y0, float w, float h);
+    // Lists grid g's n members in its cells and bounds the cells, blocks and grid.
+    void BuildGrid(int g, int n);
+    static void Merge(BrainCell& into, const BrainCell& cell);
 
     BrainGrid m_Grids[kGrids];
     BrainCell* m_CellStore;
@@ -242,6 +245,8 @@ private:
     int32_t m_CellOf[kMaxBlobs]; // blob i's cell, -1 when loose
     int8_t m_GridOf[kMaxBlobs];
     float m_X[kMaxBlobs], m_Y[kMaxBlobs]; // where each blob was listed
+    float m_Speed[kMaxBlobs];
+    int32_t m_Members[kGrids][kMaxBlobs]; // each grid's blobs, while it is built
 
     float m_Mass[kMaxBlobs + 16], m_VX[kMaxBlobs + 16], m_VY[kMaxBlobs + 16];
     mutable float m_Wall[kMaxBlobs];

@@ -108,6 +108,32 @@ __attribute__((target("avx512f"))) int ScreenAvx512(const ScreenInput& in, int32
     }
     return n + ScreenScalar(in, j, out + n);
 }
+
+__attribute__((target("avx2"))) int ScreenAvx2(const ScreenInput& in, int32_t* out)
+{
+    const __m256 selfMass = _mm256_set1_ps(in.m_SelfMass), budget = _mm256_set1_ps(in.m_Budget);
+    const __m256 push = _mm256_set1_ps(in.m_Push), svx = _mm256_set1_ps(in.m_SelfVX), svy = _mm256_set1_ps(in.m_SelfVY);
+    const __m256 tolerance = _mm256_set1_ps(kScreenTolerance), huge = _mm256_set1_ps(1e30f);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    int n = 0, j = 0;
+    for (; j + 8 <= in.m_Count; j += 8) {
+        const __m256 m = _mm256_loadu_ps(in.m_Mass + j);
+        const __m256 share = _mm256_mul_ps(budget, m), rest = _mm256_mul_ps(budget, _mm256_sub_ps(selfMass, m));
+        const __m256 spent = _mm256_blendv_ps(share, rest, _mm256_cmp_ps(rest, share, _CMP_LT_OQ));
+        const __m256 speed = _mm256_div_ps(_mm256_mul_ps(push, spent), _mm256_sub_ps(selfMass, spent));
+        const __m256 x = _mm256_mul_ps(speed, speed);
+        const __m256 vx = _mm256_sub_ps(_mm256_loadu_ps(in.m_VX + j), svx);
+        const __m256 vy = _mm256_sub_ps(_mm256_loadu_ps(in.m_VY + j), svy);
+        const __m256 y = _mm256_add_ps(_mm256_mul_ps(vx, vx), _mm256_mul_ps(vy, vy));
+        const __m256 a = _mm256_and_ps(_mm256_sub_ps(x, y), magnitude);
+        const __m256 clear = _mm256_and_ps(_mm256_cmp_ps(a, _mm256_mul_ps(tolerance, y), _CMP_GT_OQ),
+                                           _mm256_cmp_ps(x, huge, _CMP_LT_OQ));
+        for (unsigned flagged = ~static_cast<unsigned>(_mm256_movemask_ps(clear)) & 0xFFu; flagged;
+             flagged &= flagged - 1)
+            out[n++] = j + __builtin_ctz(flagged);
+    }
+    return n + ScreenScalar(in, j, out + n);
+}
 #endif
 
 Mover MoverOf(const CPlanSearch::View& view) { return Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY); }
@@ -115,8 +141,14 @@ Mover MoverOf(const CPlanSearch::View& view) { return Mover::Of(view.m_X, view.m
 int RunScreen(const ScreenInput& in, int32_t* out)
 {
 #ifdef TARVO_SCREEN_AVX512
-    if (VectorLanes() == EVectorLanes::Sixteen)
+    switch (VectorLanes()) {
+    case EVectorLanes::Sixteen:
         return ScreenAvx512(in, out);
+    case EVectorLanes::Eight:
+        return ScreenAvx2(in, out);
+    case EVectorLanes::Four:
+        break;
+    }
 #endif
     return ScreenScalar(in, 0, out);
 }
@@ -171,7 +203,13 @@ void CPlanSearch::AddView(const WallContact* contact, float wallTime, bool after
     view.m_Y = self.m_Y;
     view.m_VX = self.m_VX;
     view.m_VY = self.m_VY;
-    view.m_Kick = KickBound(self.m_EjectSpeed, brain.m_Params->m_InterceptBudget, self.m_Mass, 0.0f, self.m_Mass);
+    view.m_Speed = self.Speed();
+    const float budget = brain.m_Params->m_InterceptBudget, m = self.m_Mass;
+    view.m_Kick = KickBound(self.m_EjectSpeed, budget, m, 0.0f, m);
+    view.m_KickPerMass = KickPerPreyMass(self.m_EjectSpeed, budget, m);
+    // A cell lighter than a hundredth, or heavier than 99 %, of the creature holds no prey.
+    view.m_LightestPrey = 0.0099f * m;
+    view.m_HeaviestPrey = 0.9901f * m;
     const CBrainIndex* index = brain.Index();
     if (!index) {
         for (int32_t j = 0; j < brain.m_BlobCount; ++j)
@@ -276,16 +314,13 @@ void CPlanSearch::Work(int32_t candidate)
 
 float CPlanSearch::CellKey(int v, const BrainCell& cell) const
 {
-    const float m = m_Brain->Self().m_Mass;
-    if (cell.m_MaxMass / m < 0.01f || cell.m_MinMass / m > 0.99f)
-        return -INFINITY;
     const View& view = m_Views[v];
+    if (cell.m_MaxMass < view.m_LightestPrey || cell.m_MinMass > view.m_HeaviestPrey)
+        return -INFINITY;
     // The kick a light prey is worth is small: the budget is a share of the lighter mass.
-    const float kick = cell.m_MaxMass < 0.5f * m
-                           ? KickBound(m_Brain->Self().m_EjectSpeed, m_Brain->m_Params->m_InterceptBudget, m,
-                                       cell.m_MinMass, cell.m_MaxMass)
-                           : view.m_Kick;
-    const float t = InterceptTimeBound(RangeOf(cell, MoverOf(view)), kick);
+    const float kick = std::min(view.m_Kick, cell.m_MaxMass * view.m_KickPerMass);
+    const BlobRange range = RangeOf(cell, MoverOf(view));
+    const float t = InterceptTimeBound(range, kick);
     if (t > view.m_WallTime)
         return -INFINITY;
     return cell.m_MaxMass * kHigh / t;

@@ -36,8 +36,10 @@ public:
         float m_WallTime;
         bool m_AfterBounce;
         int32_t m_OrderBase;
-        float m_X, m_Y, m_VX, m_VY; // the creature's place and motion in this view
-        float m_Kick;               // the most speed an intercept kick can buy it
+        float m_X, m_Y, m_VX, m_VY, m_Speed;  // the creature's place and motion in this view
+        float m_Kick;                         // the most speed an intercept kick can buy it
+        float m_KickPerMass;                  // a bound of that speed over the prey's mass
+        float m_LightestPrey, m_HeaviestPrey; // prey masses just outside the range
     };
 
 private:

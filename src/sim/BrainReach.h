@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/Blob.h"
 #include "sim/BlobBrain.h"
 #include "sim/BrainIndex.h"
+#include "sim/SimGlobals.h"
+
+inline CBlob& CBlobBrain::Self() const { return m_Blobs[m_SelfIndex]; }
 
 template <class Visit>
 void CBlobBrain::ForEachCandidate(const CBlobMask* candidates, Visit visit) const
@@ -162,6 +166,13 @@ inline float InterceptTimeBound(const BlobRange& range, float kick)
 // The most speed an intercept kick can buy a creature of mass m (InterceptTimes) against prey
 // of masses in [lo, hi].
 float KickBound(float ejectSpeed, float budget, float m, float lo, float hi);
+
+// A bound of that speed over the prey's mass: the kick buys e g M / (m - M) with M at most
+// budget x the prey's mass, and at most budget m / 2.
+inline float KickPerPreyMass(float ejectSpeed, float budget, float m)
+{
+    return ejectSpeed * g_RecoilFactor * budget / (m * (1.0f - 0.5f * budget)) * (kHigh * kHigh);
+}
 
 // The intercept screen: whether prey of mass m, moving at (vx, vy) relative to a creature of
 // mass `selfMass` whose kick pushes at `push` (its eject speed times the recoil factor), needs

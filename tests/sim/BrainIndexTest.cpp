@@ -104,6 +104,13 @@ protected:
                 Brain().InterceptTimes(j, t1, t2) > 0) {
                 const float kick = KickBound(self.m_EjectSpeed, p.m_InterceptBudget, self.m_Mass, b.m_Mass, b.m_Mass);
                 EXPECT_GE(t1, InterceptTimeBound(range, kick)) << "intercept of blob " << j;
+                // The kick's speed as InterceptTimes works it out, within both bounds.
+                const float spent =
+                    std::min(p.m_InterceptBudget * b.m_Mass, p.m_InterceptBudget * (self.m_Mass - b.m_Mass));
+                const float speed = push * spent / (self.m_Mass - spent);
+                EXPECT_LE(speed, kick) << "blob " << j;
+                EXPECT_LE(speed, b.m_Mass * KickPerPreyMass(self.m_EjectSpeed, p.m_InterceptBudget, self.m_Mass))
+                    << "blob " << j;
             }
         }
     }
