@@ -174,19 +174,7 @@ void CBrainIndex::BuildGrid(int g, int n)
         BrainCell& cell = grid.m_Cells[m_CellOf[i]];
         m_Entry[i] = cell.m_End;
         m_Entries[cell.m_End++] = i;
-        const CBlob& b = m_Blobs[i];
-        cell.m_MinX = std::min(cell.m_MinX, b.m_X);
-        cell.m_MaxX = std::max(cell.m_MaxX, b.m_X);
-        cell.m_MinY = std::min(cell.m_MinY, b.m_Y);
-        cell.m_MaxY = std::max(cell.m_MaxY, b.m_Y);
-        cell.m_MinVX = std::min(cell.m_MinVX, b.m_VX);
-        cell.m_MaxVX = std::max(cell.m_MaxVX, b.m_VX);
-        cell.m_MinVY = std::min(cell.m_MinVY, b.m_VY);
-        cell.m_MaxVY = std::max(cell.m_MaxVY, b.m_VY);
-        cell.m_MaxSpeed = std::max(cell.m_MaxSpeed, m_Speed[i]);
-        cell.m_MaxRadius = std::max(cell.m_MaxRadius, b.m_Radius);
-        cell.m_MinMass = std::min(cell.m_MinMass, b.m_Mass);
-        cell.m_MaxMass = std::max(cell.m_MaxMass, b.m_Mass);
+        Widen(cell, m_Blobs[i], m_Speed[i]);
     }
     m_EntryCount = at;
     Empty(grid.m_All);
@@ -240,6 +228,11 @@ void CBrainIndex::Merge(BrainCell& into, const BrainCell& cell)
 
 void CBrainIndex::Widen(BrainCell& cell, const CBlob& b)
 {
+    Widen(cell, b, SpeedOf(b));
+}
+
+void CBrainIndex::Widen(BrainCell& cell, const CBlob& b, float speed)
+{
     cell.m_MinX = std::min(cell.m_MinX, b.m_X);
     cell.m_MaxX = std::max(cell.m_MaxX, b.m_X);
     cell.m_MinY = std::min(cell.m_MinY, b.m_Y);
@@ -248,7 +241,7 @@ void CBrainIndex::Widen(BrainCell& cell, const CBlob& b)
     cell.m_MaxVX = std::max(cell.m_MaxVX, b.m_VX);
     cell.m_MinVY = std::min(cell.m_MinVY, b.m_VY);
     cell.m_MaxVY = std::max(cell.m_MaxVY, b.m_VY);
-    cell.m_MaxSpeed = std::max(cell.m_MaxSpeed, SpeedOf(b));
+    cell.m_MaxSpeed = std::max(cell.m_MaxSpeed, speed);
     cell.m_MaxRadius = std::max(cell.m_MaxRadius, b.m_Radius);
     cell.m_MinMass = std::min(cell.m_MinMass, b.m_Mass);
     cell.m_MaxMass = std::max(cell.m_MaxMass, b.m_Mass);

@@ -203,6 +203,7 @@ public:
     // A cell that bounds nothing; the cell widened to bound blob b too.
     static void Empty(BrainCell& cell);
     static void Widen(BrainCell& cell, const CBlob& b);
+    static void Widen(BrainCell& cell, const CBlob& b, float speed);
 
     // ---- prey marks ----
     // Blob j was given a prey mark.
