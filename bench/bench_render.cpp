@@ -1,18 +1,22 @@
 // The drawing's CPU side: quads through the batcher with the render state changing from quad to
 // quad (glyphs of text, layers of blobs), and one whole frame of a level of 3000 blobs through
 // the recording renderer (the frame's order, flushes and passes; the blobs' own layers are drawn
-// by the world drawing's hook, which this measures as it stands).
+// by the world drawing's hook, which this measures as it stands), and the game's own frame of the
+// menu world, from its view update to the renderer's last flush.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "BenchGameSetup.h"
 #include "fakes/FakeRenderDevice.h"
 #include "fakes/RecordingRenderer.h"
 #include "game/GameView.h"
 #include "game/LevelSetup.h"
+#include "progress/GameStats.h"
 #include "render/Batcher.h"
+#include "render/GameRenderer.h"
 #include "sim/World.h"
 
 namespace {
@@ -77,6 +81,34 @@ void BM_FrameOf3000Blobs(benchmark::State& state)
     world->SetClock(nullptr);
 }
 BENCHMARK(BM_FrameOf3000Blobs)->Unit(benchmark::kMicrosecond);
+
+// The frame the game draws behind the main menu: the game's view update and the renderer's
+// whole frame through the game's renderer seam, as the windowed game runs it.
+void BM_MenuWorldFrame(benchmark::State& state)
+{
+    CBenchGameSetup setup;
+    if (!setup.IsReady()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    auto world = std::make_unique<CDavodavuva>();
+    CGameStats stats;
+    tarvo_test::CRecordingRenderer renderer;
+    tarvo_test::CScopedFakeDevice device(1280, 720, &renderer);
+    CGameRenderer gameRenderer(renderer);
+    CGame game(*world, stats);
+    game.SetRenderer(&gameRenderer);
+    game.Initialize(false, false);
+    setup.RunStartupFrames(game, [] {});
+    for (auto _ : state) {
+        renderer.ClearRecord();
+        game.DrawFrame();
+    }
+    state.counters["blobs"] = world->m_BlobCount;
+    state.counters["draws"] = static_cast<double>(renderer.m_Draws.size());
+    game.SetRenderer(nullptr);
+}
+BENCHMARK(BM_MenuWorldFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,6 +2,9 @@
 
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
+#include "app/GameDisplay.h"
+#include "app/WindowInput.h"
+#include "app/X11Window.h"
 #include "audio/GameSound.h"
 #include "console/Command.h"
 #include "console/KeyBindings.h"
@@ -28,16 +31,21 @@ namespace {
 const char kHelpStart[] =
     "Usage: tarvo-headless [options] [SCRIPT]\n"
     "\n"
-    "Runs Tarvo with no window and (unless --sound) no sound, from a script, at a fixed frame\n"
-    "time. Every clock the game reads moves by exactly one frame time per frame, so the same\n"
-    "script always gives the same output. The start-up is the game's own: the user's\n"
-    "directory under HOME, the configuration files, the language, the statistics. SCRIPT is a\n"
-    "file; without one, or with \"-\", the script is read from standard input, line by line as\n"
-    "it arrives.\n"
+    "Runs Tarvo with no window (unless --render) and no sound (unless --sound), from a\n"
+    "script, at a fixed frame time. Every clock the game reads moves by exactly one frame time\n"
+    "per frame, so the same script always gives the same output. The start-up is the game's\n"
+    "own: the user's directory under HOME, the configuration files, the language, the\n"
+    "statistics. SCRIPT is a file; without one, or with \"-\", the script is read from standard\n"
+    "input, line by line as it arrives.\n"
     "\n"
     "Options:\n"
     "  --frame-ms MS    frame time in milliseconds (default 12.5, that is 80 frames a second)\n"
     "  --view WxH       view size in pixels (default 1280x720)\n"
+    "  --render         draw every frame with the game's renderer into a window of the view's\n"
+    "                   size (at most 8192x8192) on the X display (DISPLAY; Xvfb will do), so\n"
+    "                   that @screenshot can write what the frame shows; the run is the same\n"
+    "                   as without it, but for a view smaller than 800x600, which the window's\n"
+    "                   view never is\n"
     "  --sound          play the sound through OpenAL's default device (or the one its\n"
     "                   configuration names); frames are then also paced to the wall clock,\n"
     "                   so the sound plays at its own speed\n"
@@ -70,7 +78,8 @@ const char kHelpEnd[] =
     "@stats Z writes: stats zone=Z locked= completed= mastered= levels=N followed by\n"
     "  L<level>=<attempts>/<wins> for each level record.\n"
     "\n"
-    "Exit status: 0, or 2 for a bad command line or an unreadable script.\n";
+    "Exit status: 0; 1 when --render finds no display to draw on; 2 for a bad command line or an\n"
+    "unreadable script.\n";
 
 // The game as a field sees it between two frames.
 struct RunnerState {
@@ -190,6 +199,29 @@ std::string Format(const char* format, ...)
     return buffer;
 }
 
+// A plain file name: nothing in it can lead out of the screenshot folder.
+bool IsPlainName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64 || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            return false;
+    return true;
+}
+
+// The drawing mode's window reports to the game only what keeps the run the script's: its size
+// and the loss of the display. Keys and the pointer come from the script alone.
+class CRunnerWindowInput : public IWindowInput {
+public:
+    explicit CRunnerWindowInput(CGame& game) : m_Game(game) {}
+    void OnWindowResized() override { m_Game.OnWindowResized(); }
+    void OnDisplayLost() override { m_Game.SaveBeforeLostDisplay(); }
+
+private:
+    CGame& m_Game;
+};
+
 void QueueCommand(const std::string& text)
 {
     if (CSmartPtr<CCommandController> controller = GetCommandController()) {
@@ -232,6 +264,8 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             config.m_ViewWidth = w;
             config.m_ViewHeight = h;
             ++i;
+        } else if (a == "--render") {
+            config.m_Render = true;
         } else if (a == "--sound") {
             config.m_Sound = true;
         } else if (a == "--sound-trace") {
@@ -250,11 +284,17 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             return false;
         }
     }
+    if (config.m_Render &&
+        (config.m_ViewWidth > HeadlessConfig::kMaxRenderSize || config.m_ViewHeight > HeadlessConfig::kMaxRenderSize)) {
+        error = "--render draws into a window of at most 8192x8192";
+        return false;
+    }
     return true;
 }
 
-CHeadlessRunner::CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out)
-    : m_Game(game), m_Clock(clock), m_Config(config), m_Out(out)
+CHeadlessRunner::CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
+                                 CX11Window* window)
+    : m_Game(game), m_Clock(clock), m_Config(config), m_Out(out), m_Window(window)
 {
 }
 
@@ -277,6 +317,12 @@ void CHeadlessRunner::RunFrame()
     }
     if (m_Steering)
         Steer();
+    if (m_Window) {
+        m_Window->PumpEvents();
+        if (m_FrameDrawn)
+            m_Window->SwapBuffers();
+        m_FrameDrawn = true;
+    }
     m_Game.DrawFrame();
     const auto us = static_cast<MicroTime>(std::llround(m_Config.m_FrameMs * 1000.0));
     m_Clock.Advance(us);
@@ -322,7 +368,8 @@ const CHeadlessRunner::Directive CHeadlessRunner::kDirectives[] = {
      "while the card showing waits for the continue key, queue\n"
      "advanceScriptText and run a frame, at most N times (default 20)",
      &CHeadlessRunner::Continue},
-    {"@view", "W H", "the view size in pixels (the window was resized)", &CHeadlessRunner::SetView},
+    {"@view", "W H", "the view size in pixels (the window was resized; with --render the\nwindow is)",
+     &CHeadlessRunner::SetView},
     {"@pointer", "X Y",
      "the pointer at view pixel (X, Y), y downward from the top: fireMass\n"
      "aims there through the camera, as a mouse click does",
@@ -348,6 +395,11 @@ const CHeadlessRunner::Directive CHeadlessRunner::kDirectives[] = {
     {"@stats", "Z", "the statistics of zone Z", &CHeadlessRunner::PrintStats},
     {"@achievements", "", "the eleven achievement flags", &CHeadlessRunner::PrintAchievements},
     {"@echo", "TEXT", "prints TEXT", &CHeadlessRunner::Echo},
+    {"@screenshot", "NAME",
+     "with --render: writes the last frame drawn as the picture\n"
+     "Screenshots/NAME.tga in the user's directory and prints\n"
+     "\"screenshot PATH\" (NAME: letters, digits, - _ and ., not first)",
+     &CHeadlessRunner::Screenshot},
     {"@quit", "", "ends the run (as closing the window does)", &CHeadlessRunner::Quit},
 };
 
@@ -445,6 +497,13 @@ bool CHeadlessRunner::SetView(const DirectiveLine& d)
     if (d.m_Words.size() != 3 || !ParseNumber(d.m_Words[1], a) || !ParseNumber(d.m_Words[2], b) || a <= 0 ||
         b <= 0 || a > 100000 || b > 100000)
         return Bad("@view needs a width and a height", d);
+    if (m_Window) {
+        if (a > HeadlessConfig::kMaxRenderSize || b > HeadlessConfig::kMaxRenderSize)
+            return Bad("@view with --render needs a size of at most 8192 x 8192", d);
+        // The window takes the size, and the game the view its device then has.
+        m_Window->ResizeClient(static_cast<int>(a), static_cast<int>(b));
+        return true;
+    }
     m_Game.SetViewSize(static_cast<int>(a), static_cast<int>(b));
     return true;
 }
@@ -546,6 +605,23 @@ bool CHeadlessRunner::PrintAchievements(const DirectiveLine&)
 bool CHeadlessRunner::Echo(const DirectiveLine& d)
 {
     Print(d.m_Line.size() > 6 ? d.m_Line.substr(6) : std::string());
+    return true;
+}
+
+bool CHeadlessRunner::Screenshot(const DirectiveLine& d)
+{
+    if (d.m_Words.size() != 2 || !IsPlainName(d.m_Words[1]))
+        return Bad("@screenshot needs a name of letters, digits, - _ and .", d);
+    if (!m_Window)
+        return Bad("@screenshot needs --render", d);
+    if (!m_FrameDrawn)
+        return Bad("@screenshot: no frame has been drawn yet", d);
+    ScreenImage image;
+    const std::string path = "Screenshots/" + d.m_Words[1] + ".tga";
+    if (!m_Game.Renderer().CaptureScreen(3, image) ||
+        !m_Game.Renderer().WriteScreenshot(image, CWideString::FromUtf8(path)))
+        return Bad("@screenshot could not write the picture", d);
+    Print("screenshot " + path);
     return true;
 }
 
@@ -668,6 +744,38 @@ void CHeadlessRunner::Steer()
     m_LastShotMs = nowMs;
 }
 
+namespace {
+
+// The script, line by line as it arrives, then the end of the run as closing the window ends it.
+void RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, const HeadlessConfig& config,
+               std::FILE* script, std::FILE* report, CX11Window* window)
+{
+    game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
+    adapter.Initialize(config.m_Sound, false);
+
+    CHeadlessRunner runner(game, clock, config, report, window);
+    std::string line;
+    char chunk[4096];
+    bool running = true;
+    while (running && std::fgets(chunk, sizeof chunk, script)) {
+        line += chunk;
+        if (line.empty() || line.back() != '\n') {
+            if (!std::feof(script))
+                continue; // a longer line: read on
+        }
+        running = runner.RunLine(line);
+        line.clear();
+    }
+    if (running && !line.empty())
+        runner.RunLine(line);
+    if (IsAppRunning())
+        game.OnWindowClosed();
+    SetAppRunning(false);
+    adapter.Teardown(true);
+}
+
+} // namespace
+
 int RunHeadless(int argc, char** argv)
 {
     HeadlessConfig config;
@@ -733,33 +841,32 @@ int RunHeadless(int argc, char** argv)
         CGame game(GetWorld(), GetGameStats());
         if (sound)
             game.SetSound(sound.get());
+        // The drawing mode draws with the windowed game's renderer; without it the game has none.
+        std::unique_ptr<CGameDisplay> display;
+        if (config.m_Render)
+            display = std::make_unique<CGameDisplay>(game);
         CAppGameAdapter adapter(game);
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
         char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
         StartApp(config.m_Sound ? 3 : 4, startArgs, adapter);
-        SetAppRunning(true);
-        game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
-        adapter.Initialize(config.m_Sound, false);
-
-        CHeadlessRunner runner(game, clock, config, report);
-        std::string line;
-        char chunk[4096];
-        bool running = true;
-        while (running && std::fgets(chunk, sizeof chunk, script)) {
-            line += chunk;
-            if (line.empty() || line.back() != '\n') {
-                if (!std::feof(script))
-                    continue; // a longer line: read on
+        SetAppRunning(!IsAppExitRequested()); // an exitApp in the start-up files ends the run
+        CRunnerWindowInput windowInput(game);
+        std::unique_ptr<CX11Window> window;
+        if (config.m_Render) {
+            window = std::make_unique<CX11Window>(windowInput);
+            window->SetRequestedSize(config.m_ViewWidth, config.m_ViewHeight);
+            if (!window->Create(CWideString(L"Tarvo"), false, 0, nullptr)) {
+                LogError(L"--render needs an X display to draw on; exiting.");
+                window->Destroy();
+                SetAppRunning(false);
+                adapter.Teardown(true);
+                status = 1;
             }
-            running = runner.RunLine(line);
-            line.clear();
         }
-        if (running && !line.empty())
-            runner.RunLine(line);
-        if (IsAppRunning())
-            game.OnWindowClosed();
-        SetAppRunning(false);
-        adapter.Teardown(true);
+        if (status == 0)
+            RunScript(game, adapter, clock, config, script, report, window.get());
+        if (window)
+            window->Destroy();
         if (sound)
             sound->System().SetEffectObserver(nullptr);
     }

@@ -9,6 +9,7 @@
 
 class CGame;
 class CManualGameClock;
+class CX11Window;
 
 // The game without a window, played by a script at a fixed frame time. Every clock the game
 // reads moves by exactly one frame time per frame, so the same script always gives the same
@@ -21,6 +22,11 @@ struct HeadlessConfig {
     std::string m_Script; // empty or "-": standard input
     bool m_Sound = false;       // the real sound system
     std::string m_SoundTrace;   // where each effect played is written; empty: nowhere
+    // Draws every frame with the real renderer into a window of the view's size (needs an X
+    // display), so that @screenshot can write what a frame shows.
+    bool m_Render = false;
+    // The largest window the drawing mode makes, in each direction.
+    static constexpr int kMaxRenderSize = 8192;
 };
 
 // The runner's own command line. False with a message for a bad one; help is set for --help.
@@ -30,7 +36,9 @@ const char* GetHeadlessHelp();
 // Runs script lines against a started game.
 class CHeadlessRunner {
 public:
-    CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out);
+    // The window is the drawing mode's (null without it); the script is its only input.
+    CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
+                    CX11Window* window = nullptr);
 
     // One line of the script; false once the run is over (the game asked to exit, or "@quit").
     bool RunLine(const std::string& line);
@@ -78,6 +86,7 @@ private:
     bool PrintStats(const DirectiveLine& line);
     bool PrintAchievements(const DirectiveLine& line);
     bool Echo(const DirectiveLine& line);
+    bool Screenshot(const DirectiveLine& line);
     bool Quit(const DirectiveLine& line);
 
     void Print(const std::string& text);
@@ -93,6 +102,10 @@ private:
     std::FILE* m_Out;
     int64_t m_Frame = 0;
     bool m_Over = false;
+    CX11Window* m_Window;
+    // A frame was drawn and not yet shown: it stays in the back buffer for @screenshot until the
+    // next frame shows it.
+    bool m_FrameDrawn = false;
 
     // The steering hand: it moves the pointer and clicks, as a player would.
     bool m_Steering = false;

@@ -1,6 +1,8 @@
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
-#include "app/HeadlessWindow.h"
+#include "app/GameDisplay.h"
+#include "app/GameFrontEnd.h"
+#include "app/X11Window.h"
 #include "audio/GameSound.h"
 #include "game/Game.h"
 #include "progress/GameStats.h"
@@ -11,8 +13,8 @@ int main(int argc, char** argv)
     CGameSound sound; // outlives the game that plays through it
     CGame game(GetWorld(), GetGameStats());
     game.SetSound(&sound);
+    CGameDisplay display(game); // the GL renderer, and the windows it draws into
+    CGameFrontEnd frontEnd(game, display.Renderer());
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, [&game] {
-        return std::make_unique<CHeadlessWindow>([&game] { game.OnWindowClosed(); });
-    });
+    return RunApp(argc, argv, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
 }
