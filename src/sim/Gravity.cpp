@@ -223,6 +223,7 @@ __attribute__((target("avx2"))) void PullFromSources(const GravitySource* source
 // uninitialised.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 // Sixteen sources against sixteen blobs at a time, with the exponent 2. Each source's pull on a
 // lane group of blobs is one vector (lanes = blobs), taken from the blobs' forces source after
