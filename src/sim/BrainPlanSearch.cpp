@@ -323,6 +323,8 @@ float CPlanSearch::CellKey(int v, const BrainCell& cell) const
     const float t = InterceptTimeBound(range, kick);
     if (t > view.m_WallTime)
         return -INFINITY;
+    if (!(t >= 0.0f))
+        return INFINITY; // no bound
     return cell.m_MaxMass * kHigh / t;
 }
 
