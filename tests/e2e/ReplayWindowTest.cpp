@@ -130,6 +130,22 @@ int PointAtFirstIntroLevel(CPointer& p, const CScreenMap& map, int& levelX, int&
     return width == last ? width : 0;
 }
 
+// The game's map once it has settled, with the pointer on the intro's first level: the width
+// of the banner's text then (0 when the map or the banner never settled), and a picture of the
+// screen for a look.
+int ShowFirstIntroLevel(const std::string& display, CPointer& p, int& levelX, int& levelY, const char* picture)
+{
+    if (!p.FindGameWindow())
+        return 0;
+    const CScreenMap map(p);
+    WindowShot shot;
+    if (!WaitForSteadyMap(p, map, shot))
+        return 0;
+    const int width = PointAtFirstIntroLevel(p, map, levelX, levelY);
+    RunTool(display, {"import", "-window", "root", picture});
+    return width;
+}
+
 TEST_F(ReplayWindow, TheMapShowsAWonLevelsBestsAndItsBestReplayFromTheButtonBesideIt)
 {
     CTempDir home, plain;
@@ -154,30 +170,18 @@ TEST_F(ReplayWindow, TheMapShowsAWonLevelsBestsAndItsBestReplayFromTheButtonBesi
     CPrivateXServer x;
     TARVO_REQUIRE_X_SERVER(x);
     const std::vector<std::string> options = {"window", "nosplash", "nosound"};
-    int plainWidth = 0;
+    int lx = 0, ly = 0, plainWidth = 0;
     {
         CGameProcess game(plain.Path(), x.Display(), options);
         CPointer p(x.Display());
-        ASSERT_TRUE(p.FindGameWindow());
-        CScreenMap map(p);
-        WindowShot shot;
-        ASSERT_TRUE(WaitForSteadyMap(p, map, shot));
-        int lx = 0, ly = 0;
-        plainWidth = PointAtFirstIntroLevel(p, map, lx, ly);
-        RunTool(x.Display(), {"import", "-window", "root", "replay-map-plain.png"});
+        plainWidth = ShowFirstIntroLevel(x.Display(), p, lx, ly, "replay-map-plain.png");
         ASSERT_GT(plainWidth, 0) << game.Output(); // the zone's state and the level's name
     }
 
     CGameProcess game(home.Path(), x.Display(), options);
     CPointer p(x.Display());
-    ASSERT_TRUE(p.FindGameWindow());
-    CScreenMap map(p);
-    WindowShot shot;
-    ASSERT_TRUE(WaitForSteadyMap(p, map, shot));
-    int lx = 0, ly = 0;
-    const int width = PointAtFirstIntroLevel(p, map, lx, ly);
+    const int width = ShowFirstIntroLevel(x.Display(), p, lx, ly, "replay-map-bests.png");
     EXPECT_GT(width, plainWidth * 3 / 2) << "the best time and least mass spent follow \"Completed\"";
-    RunTool(x.Display(), {"import", "-window", "root", "replay-map-bests.png"}); // for a look
 
     // The replay button: a cyan disc just outside the level, away from the zone's centre. It
     // shows the best replay, and the map comes back at its end.
@@ -190,6 +194,7 @@ TEST_F(ReplayWindow, TheMapShowsAWonLevelsBestsAndItsBestReplayFromTheButtonBesi
     EXPECT_TRUE(game.WaitForOutput("Showing the best replay of zone 1 level 1")) << game.Output();
     EXPECT_TRUE(game.WaitForOutput("Replay: the replay plays as it was recorded: won", 1, kReplayPatience))
         << game.Output();
+    const CScreenMap map(p);
     EXPECT_TRUE(WaitFor([&] { return IntroShines(p.Shot(), map); }, 60.0)) << "the map is back";
 }
 
