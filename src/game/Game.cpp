@@ -369,11 +369,11 @@ void CGame::UpdateHudState()
 {
     GameFlags& flags = GetGameFlags();
     const bool drawHUD = g_DrawHUDVar.GetBool();
-    float h = std::clamp(m_HudFade + (drawHUD ? 0.1f : -0.1f), 0.0f, 1.0f);
+    float h = std::clamp(m_View.m_HudFade + (drawHUD ? 0.1f : -0.1f), 0.0f, 1.0f);
     ScriptSequence* script = TutorialScript();
     if ((script && script->GetCurrent()) || !g_StartupDone)
         h = 0.0f;
-    m_HudFade = h;
+    m_View.m_HudFade = h;
 
     if (flags.m_Paused || flags.m_CongratsScreen || flags.m_BonusScreen)
         return;

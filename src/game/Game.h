@@ -150,8 +150,6 @@ public:
     // Time of the last "timeWarp" call that counted as an on call (a double click advances the
     // tutorial).
     MicroTime m_LastTimeWarpOn = 0;
-    // Opacity of the heads-up display (0 at start, steps of 0.1 a frame).
-    float m_HudFade = 0.0f;
 
 private:
     void RunTimeRamp(float step);
