@@ -2,6 +2,10 @@
 
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
+#include "app/GameDisplay.h"
+#include "app/WindowInput.h"
+#include "app/X11Window.h"
+#include "audio/GameSound.h"
 #include "console/Command.h"
 #include "console/KeyBindings.h"
 #include "core/AppControl.h"
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,15 +31,25 @@ namespace {
 const char kHelp[] =
     "Usage: tarvo-headless [options] [SCRIPT]\n"
     "\n"
-    "Runs Tarvo with no window and no sound, from a script, at a fixed frame time. Every clock\n"
-    "the game reads moves by exactly one frame time per frame, so the same script always\n"
-    "gives the same output. The start-up is the game's own: the user's directory under HOME,\n"
-    "the configuration files, the language, the statistics. SCRIPT is a file; without one, or\n"
-    "with \"-\", the script is read from standard input, line by line as it arrives.\n"
+    "Runs Tarvo with no window (unless --render) and no sound (unless --sound), from a\n"
+    "script, at a fixed frame time. Every clock the game reads moves by exactly one frame time\n"
+    "per frame, so the same script always gives the same output. The start-up is the game's\n"
+    "own: the user's directory under HOME, the configuration files, the language, the\n"
+    "statistics. SCRIPT is a file; without one, or with \"-\", the script is read from standard\n"
+    "input, line by line as it arrives.\n"
     "\n"
     "Options:\n"
     "  --frame-ms MS    frame time in milliseconds (default 12.5, that is 80 frames a second)\n"
     "  --view WxH       view size in pixels (default 1280x720)\n"
+    "  --render         draw every frame with the game's renderer into a window of the view's\n"
+    "                   size on the X display (DISPLAY; Xvfb will do), so that @screenshot can\n"
+    "                   write what the frame shows; the run is the same as without it\n"
+    "  --sound          play the sound through OpenAL's default device (or the one its\n"
+    "                   configuration names); frames are then also paced to the wall clock,\n"
+    "                   so the sound plays at its own speed\n"
+    "  --sound-trace F  with --sound: write a line to file F for each effect played:\n"
+    "                   \"effect TYPE SAMPLE GAIN PITCH RESULT FRAME\", FRAME being the sound\n"
+    "                   device's frame count at that moment (-1 when it cannot tell)\n"
     "  --help           this text\n"
     "\n"
     "Script lines:\n"
@@ -65,6 +80,9 @@ const char kHelp[] =
     "  @stats Z            the statistics of zone Z\n"
     "  @achievements       the eleven achievement flags\n"
     "  @echo TEXT          prints TEXT\n"
+    "  @screenshot NAME    with --render: writes the last frame drawn as the picture\n"
+    "                      Screenshots/NAME.tga in the user's directory and prints\n"
+    "                      \"screenshot PATH\" (NAME: letters, digits, - _ and ., not first)\n"
     "  @quit               ends the run (as closing the window does)\n"
     "\n"
     "A directive that cannot be read prints a line starting with \"error: \" and is skipped.\n"
@@ -93,7 +111,8 @@ const char kHelp[] =
     "@stats Z writes: stats zone=Z locked= completed= mastered= levels=N followed by\n"
     "  L<level>=<attempts>/<wins> for each level record.\n"
     "\n"
-    "Exit status: 0, or 2 for a bad command line or an unreadable script.\n";
+    "Exit status: 0; 1 when --render finds no display to draw on; 2 for a bad command line or an\n"
+    "unreadable script.\n";
 
 std::vector<std::string> SplitWords(const std::string& line)
 {
@@ -126,6 +145,29 @@ std::string Format(const char* format, ...)
     return buffer;
 }
 
+// A plain file name: nothing in it can lead out of the screenshot folder.
+bool IsPlainName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64 || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            return false;
+    return true;
+}
+
+// The drawing mode's window reports to the game only what keeps the run the script's: its size
+// and the loss of the display. Keys and the pointer come from the script alone.
+class CRunnerWindowInput : public IWindowInput {
+public:
+    explicit CRunnerWindowInput(CGame& game) : m_Game(game) {}
+    void OnWindowResized() override { m_Game.OnWindowResized(); }
+    void OnDisplayLost() override { m_Game.SaveBeforeLostDisplay(); }
+
+private:
+    CGame& m_Game;
+};
+
 void QueueCommand(const std::string& text)
 {
     if (CSmartPtr<CCommandController> controller = GetCommandController()) {
@@ -154,6 +196,8 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             }
             config.m_FrameMs = ms;
             ++i;
+        } else if (a == "--render") {
+            config.m_Render = true;
         } else if (a == "--view") {
             int w = 0, h = 0;
             if (i + 1 >= argc || std::sscanf(argv[i + 1], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 100000 ||
@@ -164,6 +208,14 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             config.m_ViewWidth = w;
             config.m_ViewHeight = h;
             ++i;
+        } else if (a == "--sound") {
+            config.m_Sound = true;
+        } else if (a == "--sound-trace") {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                error = "--sound-trace needs a file";
+                return false;
+            }
+            config.m_SoundTrace = argv[++i];
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -177,8 +229,9 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
     return true;
 }
 
-CHeadlessRunner::CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out)
-    : m_Game(game), m_Clock(clock), m_Config(config), m_Out(out)
+CHeadlessRunner::CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
+                                 IAppWindow* window)
+    : m_Game(game), m_Clock(clock), m_Config(config), m_Out(out), m_Window(window)
 {
 }
 
@@ -191,8 +244,22 @@ void CHeadlessRunner::Print(const std::string& text)
 
 void CHeadlessRunner::RunFrame()
 {
+    if (m_Config.m_Sound) {
+        // The sound device plays in real time: a frame waits for its moment.
+        if (m_Frame == 0)
+            m_WallStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(m_WallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double, std::milli>(
+                                                            static_cast<double>(m_Frame) * m_Config.m_FrameMs)));
+    }
     if (m_Steering)
         Steer();
+    if (m_Window) {
+        m_Window->PumpEvents();
+        if (m_FrameDrawn)
+            m_Window->SwapBuffers();
+        m_FrameDrawn = true;
+    }
     m_Game.DrawFrame();
     const auto us = static_cast<MicroTime>(std::llround(m_Config.m_FrameMs * 1000.0));
     m_Clock.Advance(us);
@@ -358,6 +425,17 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
         Print(line.size() > 6 ? line.substr(6) : std::string());
         return true;
     }
+    if (d == "@screenshot") {
+        if (w.size() != 2 || !IsPlainName(w[1]))
+            return bad("@screenshot needs a name of letters, digits, - _ and .");
+        if (!m_Window)
+            return bad("@screenshot needs --render");
+        if (!m_FrameDrawn)
+            return bad("@screenshot: no frame has been drawn yet");
+        if (!WriteScreenshot(w[1]))
+            return bad("@screenshot could not write the picture");
+        return true;
+    }
     if (d == "@quit") {
         m_Game.OnWindowClosed();
         m_Over = true;
@@ -469,6 +547,18 @@ std::string CHeadlessRunner::DescribeState() const
                   static_cast<int>(f("failures")), static_cast<int>(f("variant")), static_cast<int>(f("nextzone")));
 }
 
+bool CHeadlessRunner::WriteScreenshot(const std::string& name)
+{
+    ScreenImage image;
+    if (!m_Game.Renderer().CaptureScreen(3, image))
+        return false;
+    const std::string path = "Screenshots/" + name + ".tga";
+    if (!m_Game.Renderer().WriteScreenshot(image, CWideString::FromUtf8(path)))
+        return false;
+    Print("screenshot " + path);
+    return true;
+}
+
 void CHeadlessRunner::Aim(float worldX, float worldY)
 {
     float sx = 0, sy = 0;
@@ -520,6 +610,39 @@ void CHeadlessRunner::Steer()
     m_LastShotMs = nowMs;
 }
 
+namespace {
+
+// The script, line by line as it arrives, then the end of the run as closing the window ends it.
+int RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, const HeadlessConfig& config,
+              std::FILE* script, std::FILE* report, IAppWindow* window)
+{
+    game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
+    adapter.Initialize(config.m_Sound, false);
+
+    CHeadlessRunner runner(game, clock, config, report, window);
+    std::string line;
+    char chunk[4096];
+    bool running = true;
+    while (running && std::fgets(chunk, sizeof chunk, script)) {
+        line += chunk;
+        if (line.empty() || line.back() != '\n') {
+            if (!std::feof(script))
+                continue; // a longer line: read on
+        }
+        running = runner.RunLine(line);
+        line.clear();
+    }
+    if (running && !line.empty())
+        runner.RunLine(line);
+    if (IsAppRunning())
+        game.OnWindowClosed();
+    SetAppRunning(false);
+    adapter.Teardown(true);
+    return 0;
+}
+
+} // namespace
+
 int RunHeadless(int argc, char** argv)
 {
     HeadlessConfig config;
@@ -532,6 +655,10 @@ int RunHeadless(int argc, char** argv)
     if (help) {
         std::fputs(kHelp, stdout);
         return 0;
+    }
+    if (!config.m_SoundTrace.empty() && !config.m_Sound) {
+        std::fprintf(stderr, "tarvo-headless: --sound-trace needs --sound (see --help)\n");
+        return 2;
     }
     std::FILE* script = stdin;
     if (!config.m_Script.empty() && config.m_Script != "-") {
@@ -560,36 +687,58 @@ int RunHeadless(int argc, char** argv)
     CManualGameClock clock(3600LL * 1000 * 1000);
     SetGameClock(&clock);
     int status = 0;
+    std::FILE* trace = nullptr;
     {
+        // The sound outlives the game that plays through it.
+        std::unique_ptr<CGameSound> sound;
+        if (config.m_Sound)
+            sound = std::make_unique<CGameSound>();
+        if (!config.m_SoundTrace.empty()) {
+            trace = std::fopen(config.m_SoundTrace.c_str(), "w");
+            if (!trace)
+                std::fprintf(stderr, "tarvo-headless: cannot write %s\n", config.m_SoundTrace.c_str());
+        }
+        if (sound && trace) {
+            SoundSystem& system = sound->System();
+            system.SetEffectObserver([trace, &system](int type, int sample, float gain, float pitch, int result) {
+                std::fprintf(trace, "effect %d %d %.5f %.5f %d %lld\n", type, sample, static_cast<double>(gain),
+                             static_cast<double>(pitch), result, static_cast<long long>(system.Backend().GetDeviceFrame()));
+            });
+        }
         CGame game(GetWorld(), GetGameStats());
+        // The drawing mode draws with the windowed game's renderer; without it the game has none.
+        std::unique_ptr<CGameDisplay> display;
+        if (config.m_Render)
+            display = std::make_unique<CGameDisplay>(game);
+        if (sound)
+            game.SetSound(sound.get());
         CAppGameAdapter adapter(game);
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
-        char* startArgs[] = {argv[0], windowOption, soundOption, splashOption, nullptr};
-        StartApp(4, startArgs, adapter);
+        char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
+        StartApp(config.m_Sound ? 3 : 4, startArgs, adapter);
         SetAppRunning(true);
-        game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
-        adapter.Initialize(false, false);
-
-        CHeadlessRunner runner(game, clock, config, report);
-        std::string line;
-        char chunk[4096];
-        bool running = true;
-        while (running && std::fgets(chunk, sizeof chunk, script)) {
-            line += chunk;
-            if (line.empty() || line.back() != '\n') {
-                if (!std::feof(script))
-                    continue; // a longer line: read on
+        CRunnerWindowInput windowInput(game);
+        std::unique_ptr<CX11Window> window;
+        if (config.m_Render) {
+            window = std::make_unique<CX11Window>(windowInput);
+            window->SetRequestedSize(config.m_ViewWidth, config.m_ViewHeight);
+            if (!window->Create(CWideString(L"Tarvo"), false, 0, nullptr)) {
+                LogError(L"--render needs an X display to draw on; exiting.");
+                window->Destroy();
+                SetAppRunning(false);
+                adapter.Teardown(true);
+                status = 1;
             }
-            running = runner.RunLine(line);
-            line.clear();
         }
-        if (running && !line.empty())
-            runner.RunLine(line);
-        if (IsAppRunning())
-            game.OnWindowClosed();
-        SetAppRunning(false);
-        adapter.Teardown(true);
+        if (status == 0)
+            status = RunScript(game, adapter, clock, config, script, report, window.get());
+        if (window)
+            window->Destroy();
+        if (sound)
+            sound->System().SetEffectObserver(nullptr);
     }
+    if (trace)
+        std::fclose(trace);
     if (script != stdin)
         std::fclose(script);
     if (report != stdout)

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -7,15 +8,22 @@
 
 class CGame;
 class CManualGameClock;
+class IAppWindow;
 
-// The game without a window or sound, played by a script at a fixed frame time. Every clock
-// the game reads moves by exactly one frame time per frame, so the same script always gives
-// the same output.
+// The game without a window, played by a script at a fixed frame time. Every clock the game
+// reads moves by exactly one frame time per frame, so the same script always gives the same
+// output. With sound (--sound) the frames are also paced to the wall clock, so that the sound
+// plays at its own speed.
 struct HeadlessConfig {
     double m_FrameMs = 12.5; // 80 frames a second, the default frame-rate limit
     int m_ViewWidth = 1280;
     int m_ViewHeight = 720;
     std::string m_Script; // empty or "-": standard input
+    bool m_Sound = false;       // the real sound system
+    std::string m_SoundTrace;   // where each effect played is written; empty: nowhere
+    // Draws every frame with the real renderer into a window of the view's size (needs an X
+    // display), so that @screenshot can write what a frame shows.
+    bool m_Render = false;
 };
 
 // The runner's own command line. False with a message for a bad one; help is set for --help.
@@ -25,7 +33,9 @@ const char* GetHeadlessHelp();
 // Runs script lines against a started game.
 class CHeadlessRunner {
 public:
-    CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out);
+    // The window is the drawing mode's (null without it); the script is its only input.
+    CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
+                    IAppWindow* window = nullptr);
 
     // One line of the script; false once the run is over (the game asked to exit, or "@quit").
     bool RunLine(const std::string& line);
@@ -44,6 +54,7 @@ private:
     bool EvaluateCondition(const std::string& condition, bool& value, std::string& error) const;
     bool ReadField(const std::string& name, double& value) const;
     void Aim(float worldX, float worldY);
+    bool WriteScreenshot(const std::string& name);
 
     CGame& m_Game;
     CManualGameClock& m_Clock;
@@ -51,6 +62,10 @@ private:
     std::FILE* m_Out;
     int64_t m_Frame = 0;
     bool m_Over = false;
+    IAppWindow* m_Window;
+    // A frame was drawn and not yet shown: it stays in the back buffer for @screenshot until the
+    // next frame shows it.
+    bool m_FrameDrawn = false;
 
     // The steering hand: it moves the pointer and clicks, as a player would.
     bool m_Steering = false;
@@ -58,6 +73,9 @@ private:
     float m_SteerSpeed = 120.0f;
     double m_LastShotMs = -1e9;
     bool m_ReleasePending = false;
+
+    // With sound: when the first frame ran, by the wall clock.
+    std::chrono::steady_clock::time_point m_WallStart;
 };
 
 // The whole program: start-up as the windowed game does it, the script, the final teardown.

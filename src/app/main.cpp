@@ -1,15 +1,18 @@
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
-#include "app/HeadlessWindow.h"
+#include "app/GameDisplay.h"
+#include "app/X11Window.h"
+#include "audio/GameSound.h"
 #include "game/Game.h"
 #include "progress/GameStats.h"
 #include "sim/World.h"
 
 int main(int argc, char** argv)
 {
+    CGameSound sound; // outlives the game that plays through it
     CGame game(GetWorld(), GetGameStats());
+    game.SetSound(&sound);
+    CGameDisplay display(game); // the GL renderer, and the windows it draws into
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, [&game] {
-        return std::make_unique<CHeadlessWindow>([&game] { game.OnWindowClosed(); });
-    });
+    return RunApp(argc, argv, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
 }

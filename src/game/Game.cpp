@@ -675,6 +675,19 @@ void CGame::OnWindowClosed()
     RequestAppExit();
 }
 
+void CGame::SkipSplash()
+{
+    if (m_Splash)
+        m_Splash->Skip();
+}
+
+void CGame::SaveBeforeLostDisplay()
+{
+    if (g_GameInitialized)
+        m_Stats.SaveStats();
+    WriteConfig();
+}
+
 void CGame::OnWindowResized()
 {
     if (!g_GameInitialized)

@@ -123,6 +123,11 @@ public:
     void OnFocusChanged(bool focused);
     void OnWindowClosed();
     void OnWindowResized();
+    // A key or click while the splash shows skips it.
+    void SkipSplash();
+    // The display went away and the process ends at once: the statistics and the settings are
+    // written as the final teardown writes them, without touching the renderer.
+    void SaveBeforeLostDisplay();
     // A view size given directly (no render device to ask: the headless runner).
     void SetViewSize(int width, int height);
 

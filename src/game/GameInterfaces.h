@@ -99,6 +99,12 @@ public:
     virtual void UpdateConsumedPart(float /*gain*/, float /*pitch*/, float /*rate*/, bool /*immediate*/) {}
     virtual void UpdateConsumeShort(float /*gain*/, float /*pitch*/, float /*rate*/, bool /*immediate*/) {}
     virtual void SetLoopsPaused(bool /*paused*/) {}
+    // The volume settings' master gains, 0 to 1.
+    virtual void SetMusicGain(float /*gain*/) {}
+    virtual void SetEffectsGain(float /*gain*/) {}
+    // What the heads-up display shows of the music: the title, and seconds since it started.
+    virtual void GetSongTitle(CWideString& out) const { out.Clear(); }
+    virtual float GetSongTime() const { return 0.0f; }
 };
 
 // The achievements: what is earned lives in the statistics; announcing it is the notifier's.

@@ -1,0 +1,231 @@
+// The real game in its X11 window, each test on an X server of its own: keys and clicks sent
+// with xdotool, the window closed as a window manager closes it, the server killed under it.
+#include "HeadlessSupport.h"
+#include "WindowSupport.h"
+
+#include "progress/GameStats.h"
+#include "render/TargaIO.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+
+using namespace tarvo_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kWindowed = {"window", "nosplash", "nosound"};
+// A point inside the windowed and the fullscreen window alike: with no window manager the
+// keyboard follows the pointer, so keys reach whichever window is under it.
+const std::vector<std::string> kPointerIntoWindow = {"xdotool", "mousemove", "640", "360"};
+
+std::string UserDir(const CTempDir& home) { return home.Path() + "/.Tarvo/"; }
+
+void WriteUserBindings(const CTempDir& home, const std::string& text)
+{
+    fs::create_directories(UserDir(home));
+    WriteFileBytes(UserDir(home) + "UserBindings.cfg", text);
+}
+
+CSmartPtr<CImage> ReadPicture(const std::string& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    return DecodeTarga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, L"test picture");
+}
+
+bool FileAppears(const std::string& path)
+{
+    return WaitUntil([&] { return fs::exists(path); });
+}
+
+unsigned long WaitForGameWindow(const CPrivateXServer& x)
+{
+    std::vector<unsigned long> windows;
+    WaitUntil([&] { return !(windows = FindGameWindows(x.Display())).empty(); });
+    return windows.empty() ? 0 : windows.front();
+}
+
+CGameStats ReadStats(const CTempDir& home)
+{
+    CGameStats stats;
+    const std::string bytes = ReadFileBytes(UserDir(home) + "Tarvo.sta");
+    EXPECT_TRUE(stats.ReadStatsBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())));
+    return stats;
+}
+
+TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
+{
+    CPrivateXServer x;
+    TARVO_REQUIRE_X_SERVER(x);
+    CTempDir home;
+    WriteUserBindings(home, "bind MOUSE2 screenshot\n");
+    CGameProcess game(home.Path(), x.Display(), kWindowed);
+    const unsigned long window = WaitForGameWindow(x);
+    ASSERT_NE(window, 0u) << game.Output();
+    ASSERT_EQ(RunTool(x.Display(), kPointerIntoWindow), 0);
+
+    // F12 is bound to the screenshot: the picture is the frame the window shows.
+    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F12"}), 0);
+    const std::string shot = UserDir(home) + "Screenshots/shot0000.tga";
+    ASSERT_TRUE(FileAppears(shot)) << game.Output();
+    ASSERT_TRUE(game.WaitForOutput("Screen captured to Screenshots/shot0000.tga"));
+    CSmartPtr<CImage> picture = ReadPicture(shot);
+    ASSERT_FALSE(picture.IsNull());
+    // The windowed game leaves 100 pixels of the 1280 x 720 screen free.
+    ASSERT_EQ(picture->GetWidth(), 1180);
+    ASSERT_EQ(picture->GetHeight(), 620);
+    ASSERT_EQ(picture->GetFormat(), PF_RGB888);
+    const uint8_t* centre = picture->GetPixels() + (310 * 1180 + 590) * 3;
+    EXPECT_NEAR(centre[0], 9, 1);
+    EXPECT_NEAR(centre[1], 3, 1);
+    EXPECT_NEAR(centre[2], 33, 1);
+
+    // What the X server shows of the window is the same picture (its rows top first).
+    const std::string raw = home.Path() + "/window.rgb";
+    ASSERT_EQ(RunTool(x.Display(), {"import", "-window", std::to_string(window), "-depth", "8", "rgb:" + raw}), 0);
+    const std::string shown = ReadFileBytes(raw);
+    ASSERT_EQ(shown.size(), picture->GetByteSize());
+    size_t differing = 0;
+    for (int row = 0; row < 620; ++row)
+        differing += std::memcmp(shown.data() + static_cast<size_t>(row) * 1180 * 3,
+                                 picture->GetPixels() + static_cast<size_t>(619 - row) * 1180 * 3, 1180 * 3) != 0;
+    EXPECT_EQ(differing, 0u) << "rows that differ";
+
+    // A click goes through the key bindings too (the middle button, bound above).
+    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "click", "2"}), 0);
+    EXPECT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0001.tga")) << game.Output();
+
+    ASSERT_TRUE(SendCloseRequest(x.Display(), window));
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+    EXPECT_NE(game.Output().find("App exiting -- bye!"), std::string::npos);
+    const std::string config = ReadFileBytes(UserDir(home) + "Config.cfg");
+    EXPECT_NE(config.find("fullscreen"), std::string::npos) << config;
+    EXPECT_EQ(game.Output().find("X error"), std::string::npos) << game.Output();
+}
+
+TEST(WindowedGame, FullscreenTwentyTimesAndBackKeepsTheLevelAndLeaksNothing)
+{
+    CPrivateXServer x;
+    TARVO_REQUIRE_X_SERVER(x);
+    CTempDir home;
+    WriteUserBindings(home, "bind F5 changeLevel intro 1\n");
+    CGameProcess game(home.Path(), x.Display(), kWindowed);
+    ASSERT_NE(WaitForGameWindow(x), 0u) << game.Output();
+    ASSERT_EQ(RunTool(x.Display(), kPointerIntoWindow), 0);
+    // The screenshot's command runs after the level's: once it is written, the level is on.
+    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F5", "F12"}), 0);
+    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0000.tga")) << game.Output();
+
+    int openFiles = 0;
+    long resident = 0;
+    for (int round = 1; round <= 20; ++round) {
+        ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F11"}), 0);
+        ASSERT_TRUE(game.WaitForOutput("Using fullscreen mode: 1280 x 720", round)) << round << game.Output();
+        ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F11"}), 0);
+        ASSERT_TRUE(game.WaitForOutput("Using windowed mode: 1180 x 620", round + 1)) << round << game.Output();
+        if (round == 2) {
+            openFiles = game.OpenFileCount();
+            resident = game.ResidentKilobytes();
+        }
+    }
+    // A window, a context or a connection left behind at each change would show here.
+    EXPECT_EQ(game.OpenFileCount(), openFiles);
+    EXPECT_LT(game.ResidentKilobytes() - resident, 8 * 1024) << "kilobytes grown over 18 changes";
+    EXPECT_EQ(FindGameWindows(x.Display()).size(), 1u);
+
+    // Still in the level: giving up there counts a second attempt at it.
+    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "g", "F12"}), 0);
+    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0001.tga")) << game.Output();
+    const std::vector<unsigned long> windows = FindGameWindows(x.Display());
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_TRUE(SendCloseRequest(x.Display(), windows.front()));
+    ASSERT_EQ(game.Wait(), 0) << game.Output();
+    EXPECT_EQ(ReadStats(home).GetLevelStats(1, 1).attempts, 2u);
+    EXPECT_EQ(game.Output().find("X error"), std::string::npos) << game.Output();
+}
+
+TEST(WindowedGame, TheXServerGoingAwayEndsTheGameWithProgressSaved)
+{
+    CPrivateXServer x;
+    TARVO_REQUIRE_X_SERVER(x);
+    CTempDir home;
+    WriteUserBindings(home, "bind F5 changeLevel intro 1\n");
+    CGameProcess game(home.Path(), x.Display(), kWindowed);
+    ASSERT_NE(WaitForGameWindow(x), 0u) << game.Output();
+    ASSERT_EQ(RunTool(x.Display(), kPointerIntoWindow), 0);
+    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F5", "F12"}), 0);
+    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0000.tga")) << game.Output();
+
+    x.Kill();
+    EXPECT_EQ(game.Wait(), 1) << "no exit of its own (a hang or a crash)\n" << game.Output();
+    const std::string output = game.Output();
+    EXPECT_NE(output.find("The connection to the X display " + x.Display() + " was lost"), std::string::npos)
+        << output;
+    EXPECT_EQ(ReadStats(home).GetLevelStats(1, 1).attempts, 1u);
+    EXPECT_TRUE(fs::exists(UserDir(home) + "Config.cfg"));
+}
+
+TEST(WindowedGame, WithoutADisplayTheGameSaysWhyAndExitsKeepingProgress)
+{
+    CTempDir home;
+    ASSERT_EQ(RunHeadless(home.Path(), "changeLevel intro 1\n@frames 5\n").m_Status, 0);
+    const std::string stats = ReadFileBytes(UserDir(home) + "Tarvo.sta");
+    ASSERT_FALSE(stats.empty());
+    for (const std::string display : {"", ":9733"}) {
+        CGameProcess game(home.Path(), display, kWindowed);
+        EXPECT_EQ(game.Wait(), 1) << game.Output();
+        EXPECT_NE(game.Output().find("Couldn't open the X display"), std::string::npos) << game.Output();
+        EXPECT_EQ(ReadFileBytes(UserDir(home) + "Tarvo.sta"), stats) << display;
+        EXPECT_TRUE(fs::exists(UserDir(home) + "Config.cfg"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunnerDrawingMode, WritesTheFramesOfAScriptThatPlaysAsWithoutDrawing)
+{
+    TARVO_REQUIRE_DISPLAY();
+    const std::string script = "@frames 3\n@screenshot menu\n@print\nchangeLevel intro 1\n@frames 40\n@print\n"
+                               "@screenshot level\n@frames 2\n@print\n";
+    const std::vector<std::string> view = {"--view", "1024x640"};
+    std::vector<std::string> drawing = view;
+    drawing.push_back("--render");
+    CTempDir drawnHome, plainHome;
+    HeadlessResult drawn = RunHeadless(drawnHome.Path(), script, false, drawing);
+    ASSERT_EQ(drawn.m_Status, 0) << drawn.m_Out;
+    EXPECT_NE(drawn.m_Out.find("screenshot Screenshots/menu.tga\n"), std::string::npos) << drawn.m_Out;
+    EXPECT_NE(drawn.m_Out.find("screenshot Screenshots/level.tga\n"), std::string::npos) << drawn.m_Out;
+    for (const char* name : {"menu", "level"}) {
+        CSmartPtr<CImage> picture = ReadPicture(UserDir(drawnHome) + "Screenshots/" + name + ".tga");
+        ASSERT_FALSE(picture.IsNull()) << name;
+        EXPECT_EQ(picture->GetWidth(), 1024);
+        EXPECT_EQ(picture->GetHeight(), 640);
+        const uint8_t* centre = picture->GetPixels() + (320 * 1024 + 512) * 3;
+        EXPECT_NEAR(centre[2], 33, 1) << name << ": the indigo behind the world";
+    }
+
+    // Drawing changes nothing in the run; without it a screenshot is refused.
+    HeadlessResult plain = RunHeadless(plainHome.Path(), script, false, view);
+    ASSERT_EQ(plain.m_Status, 0) << plain.m_Out;
+    ASSERT_EQ(drawn.States().size(), 3u);
+    EXPECT_EQ(plain.States(), drawn.States());
+    EXPECT_NE(plain.m_Out.find("error: @screenshot needs --render"), std::string::npos) << plain.m_Out;
+}
+
+TEST(RunnerDrawingMode, WithoutADisplayTheRunnerSaysWhy)
+{
+    CTempDir home;
+    const char* display = getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    HeadlessResult r = RunHeadless(home.Path(), "@frames 1\n", false, {"--render"});
+    if (!saved.empty())
+        setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(r.m_Status, 1);
+    EXPECT_NE(ReadFileBytes(UserDir(home) + "Tarvo.log").find("--render needs an X display"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "WindowSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tarvo_test {
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+std::vector<char*> ArgumentVector(std::vector<std::string>& strings)
+{
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+void RedirectTo(int fd, const char* path, int flags)
+{
+    const int target = open(path, flags, 0644);
+    if (target >= 0) {
+        dup2(target, fd);
+        close(target);
+    }
+}
+
+void SetDisplay(const std::string& display)
+{
+    if (display.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", display.c_str(), 1);
+}
+
+// Waits for the child up to the deadline; false when it is still running then.
+bool WaitForChild(pid_t pid, std::chrono::steady_clock::duration patience, int& status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return true;
+        if (done < 0 || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+CPrivateXServer::CPrivateXServer()
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        RedirectTo(0, "/dev/null", O_RDONLY);
+        RedirectTo(1, "/dev/null", O_WRONLY);
+        RedirectTo(2, "/dev/null", O_WRONLY);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                         "1280x720x24", "-nolisten", "tcp",
+                                         // the test's own clients come and go while the game starts:
+                                         // a server resetting then would refuse the game
+                                         "-noreset"};
+        std::vector<char*> argv = ArgumentVector(args);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(ready[1]);
+    if (pid < 0) {
+        close(ready[0]);
+        return;
+    }
+    m_Pid = pid;
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    pollfd pfd{ready[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&pfd, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) > 0 && read(ready[0], &c, 1) == 1 &&
+           c != '\n')
+        number += c;
+    close(ready[0]);
+    if (number.empty()) {
+        Kill();
+        return;
+    }
+    m_Display = ":" + number;
+}
+
+CPrivateXServer::~CPrivateXServer() { Kill(); }
+
+void CPrivateXServer::Kill()
+{
+    if (m_Pid <= 0)
+        return;
+    kill(m_Pid, SIGKILL);
+    int status = 0;
+    waitpid(m_Pid, &status, 0);
+    m_Pid = -1;
+}
+
+CGameProcess::CGameProcess(const std::string& home, const std::string& display, const std::vector<std::string>& options)
+    : m_OutputPath(home + "/game-output.txt")
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(GameDir().c_str()) != 0)
+            _exit(126);
+        setenv("HOME", home.c_str(), 1);
+        SetDisplay(display);
+        // Memory the address sanitizer holds back after it is freed would look like growth.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string sanitizerOptions = std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0";
+        setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
+        RedirectTo(0, "/dev/null", O_RDONLY);
+        RedirectTo(1, m_OutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+        dup2(1, 2);
+        std::vector<std::string> args = {"./tarvo"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv = ArgumentVector(args);
+        execv(args[0].c_str(), argv.data());
+        _exit(127);
+    }
+    m_Pid = pid;
+}
+
+CGameProcess::~CGameProcess()
+{
+    if (m_Pid <= 0)
+        return;
+    kill(m_Pid, SIGKILL);
+    int status = 0;
+    waitpid(m_Pid, &status, 0);
+}
+
+int CGameProcess::Wait()
+{
+    if (m_Pid <= 0)
+        return -1;
+    int status = 0;
+    const bool exited = WaitForChild(m_Pid, std::chrono::minutes(2), status);
+    if (!exited) {
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, &status, 0);
+    }
+    m_Pid = -1;
+    return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CGameProcess::Output() const { return ReadFileBytes(m_OutputPath); }
+
+bool CGameProcess::WaitForOutput(const std::string& text, int count) const
+{
+    return WaitUntil([&] {
+        const std::string output = Output();
+        int found = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+            ++found;
+        return found >= count;
+    });
+}
+
+int CGameProcess::OpenFileCount() const
+{
+    int count = 0;
+    if (DIR* dir = opendir(("/proc/" + std::to_string(m_Pid) + "/fd").c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+long CGameProcess::ResidentKilobytes() const
+{
+    std::ifstream status("/proc/" + std::to_string(m_Pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+int RunTool(const std::string& display, const std::vector<std::string>& command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        SetDisplay(display);
+        RedirectTo(0, "/dev/null", O_RDONLY);
+        RedirectTo(1, "/dev/null", O_WRONLY);
+        std::vector<std::string> args = command;
+        std::vector<char*> argv = ArgumentVector(args);
+        execvp(args[0].c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || !WaitForChild(pid, kPatience, status)) {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::vector<unsigned long> FindGameWindows(const std::string& display)
+{
+    std::vector<unsigned long> found;
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(d, children[i], &name) && name && std::strcmp(name, "Tarvo") == 0 &&
+                XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
+                found.push_back(children[i]);
+            if (name)
+                XFree(name);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(d);
+    return found;
+}
+
+bool SendCloseRequest(const std::string& display, unsigned long window)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, window, False, NoEventMask, &e) != 0;
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent;
+}
+
+} // namespace tarvo_test
