@@ -63,7 +63,12 @@ const char kHelp[] =
     "                      does not, the line \"until COND: not reached after N frames\" is printed\n"
     "  @continue [N]       while the card showing waits for the continue key, queue\n"
     "                      advanceScriptText and run a frame, at most N times (default 20)\n"
+    "  @skipcards [N]      runs frames, pressing continue at each, until no card of the\n"
+    "                      level's introduction shows (at least one, at most N frames,\n"
+    "                      default 10000)\n"
     "  @view W H           the view size in pixels (the window was resized)\n"
+    "  @enter Z L          enters level L of zone Z by number, leaving any level first, as the\n"
+    "                      map's buttons do; also the test levels of zone 22\n"
     "  @pointer X Y        the pointer at view pixel (X, Y), y downward from the top: fireMass\n"
     "                      aims there through the camera, as a mouse click does\n"
     "  @aim X Y            the pointer at the view pixel that shows world point (X, Y) now\n"
@@ -344,11 +349,33 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
         }
         return !m_Over;
     }
+    if (d == "@skipcards") {
+        double limit = 10000;
+        if (w.size() > 2 || (w.size() == 2 && (!ParseNumber(w[1], limit) || limit < 0)))
+            return bad("@skipcards takes at most a frame count");
+        // The first frame runs what the script queued before (a changeLevel, say) in any case.
+        double card = 1;
+        int64_t n = 0;
+        for (; n < static_cast<int64_t>(limit) && !m_Over && card != 0.0; ++n) {
+            QueueCommand("advanceScriptText");
+            RunFrame();
+            ReadField("intro", card);
+        }
+        if (card != 0.0 && !m_Over)
+            Print(Format("skipcards: a card still shows after %lld frames", static_cast<long long>(n)));
+        return !m_Over;
+    }
     if (d == "@view") {
         if (w.size() != 3 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b) || a <= 0 || b <= 0 || a > 100000 ||
             b > 100000)
             return bad("@view needs a width and a height");
         m_Game.SetViewSize(static_cast<int>(a), static_cast<int>(b));
+        return true;
+    }
+    if (d == "@enter") {
+        if (w.size() != 3 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b) ||
+            !m_Game.EnterZoneLevel(static_cast<int>(a), static_cast<int>(b)))
+            return bad("@enter needs a zone (1 to 22) and a level");
         return true;
     }
     if (d == "@pointer") {

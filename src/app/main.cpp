@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
 #include "app/GameDisplay.h"
+#include "app/TimeDemo.h"
 #include "app/X11Window.h"
 #include "audio/GameSound.h"
 #include "game/Game.h"
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     game.SetSound(&sound);
     CGameDisplay display(game); // the GL renderer, and the windows it draws into
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
+    return RunGameApp(argc, argv, game, adapter,
+                      [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
 }

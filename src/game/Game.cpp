@@ -14,6 +14,7 @@
 #include "game/StatsAchievements.h"
 #include "game/WinBookkeeping.h"
 #include "progress/GameStats.h"
+#include "progress/ZoneTable.h"
 #include "sim/World.h"
 
 #include <algorithm>
@@ -395,6 +396,19 @@ void CGame::EnterLevel(int level)
     RestartCurrentLevel(true);
     DeactivateBindingSet(L"menu");
     ActivateBindingSet(L"game");
+}
+
+bool CGame::EnterZoneLevel(int zone, int level)
+{
+    if (zone < 1 || zone >= kZoneCount || level < 1 || level > kMaxLevelNumber)
+        return false;
+    if (IsInLevel())
+        GoToMainMenu();
+    m_World.ClearLevel();
+    m_World.m_Zone = zone;
+    HideSystemCursor();
+    EnterLevel(level);
+    return true;
 }
 
 void CGame::RestartCurrentLevel(bool newLevel)

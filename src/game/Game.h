@@ -90,6 +90,9 @@ public:
 
     // ---- level flow ----
     void EnterLevel(int level);
+    // A level of a zone by number (the test zone 22 too), leaving the level being played first.
+    // False for a zone or level that does not exist.
+    bool EnterZoneLevel(int zone, int level);
     void RestartCurrentLevel(bool newLevel);
     void LeaveLevel();
     void GoToMainMenu();
