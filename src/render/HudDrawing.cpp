@@ -11,7 +11,7 @@
 #include "render/Batcher.h"
 #include "render/Font.h"
 #include "render/FrameParts.h"
-#include "render/HudGauges.h"
+#include "render/HudLayout.h"
 #include "render/Resources.h"
 #include "sim/World.h"
 
@@ -30,14 +30,6 @@ constexpr int kFontTitle = 7;
 constexpr float kHiddenHud = 0.02f;
 
 CTTFont& Font(int index) { return GetResources().GetFont(index); }
-
-void Highlight(std::initializer_list<int> fonts, float alpha)
-{
-    for (int f : fonts)
-        Font(f).SetFontColor(1.0f, 1.0f, 1.0f, alpha);
-}
-
-bool IsTextEmpty(const CWideString& text) { return text.IsEmpty(); }
 
 // The gauge's two quads from `low` to `peak` to `high` (gauge coordinates, also the texture's
 // u) over the pixel rows y0..y1, bright at the peak and clear at the ends.
@@ -60,8 +52,6 @@ void AddPeakedBand(CBatcher& batcher, const CGameView& view, int width, float y0
         batcher.AddQuadUVColors(xs, ys, us, vs, colors);
     }
 }
-
-const wchar_t* Touch(bool multiTouch, const wchar_t* touchKey, const wchar_t* key) { return multiTouch ? touchKey : key; }
 
 } // namespace
 
@@ -113,17 +103,12 @@ void IBlobRenderer::DrawGoalLine(float h)
     const bool sizeGoal = !(goals & kGoalSpecials) && (goals & (kGoalBiggest | kGoalMajority | kGoalBiggestNoGravity));
     if (g_DrawSizeGoalVar.GetBool() && sizeGoal) {
         DrawSizeGoal(h);
-    } else if (!IsTextEmpty(world.m_LevelName)) {
+    } else if (const CWideString line = GoalLineText(world); !line.IsEmpty()) {
         SetScreenColor4(0.8f, 0.9f, 1.0f, WorldFade() * 0.6f * h);
-        const wchar_t* name = Localize(world.m_LevelName.CStr());
-        if (world.m_GoalObjectsAtStart > 0)
-            DrawTextF(Font(kFontMedium), kAlignCenter, 0, 0.5f, 0.03f, L"%ls [%d / %d]", name,
-                      world.m_GoalObjectsAtStart - world.m_GoalObjectsLeft, world.m_GoalObjectsAtStart);
-        else
-            DrawText(Font(kFontMedium), kAlignCenter, 0.5f, 0.03f, name);
+        DrawText(Font(kFontMedium), kAlignCenter, 0.5f, 0.03f, line.CStr());
     }
     SetScreenColor4(0.8f, 0.9f, 1.0f, h * 0.6f);
-    if (!IsTextEmpty(world.m_ScoreKey)) {
+    if (!world.m_ScoreKey.IsEmpty()) {
         const CWideString label = Localize(L"HUD_Level");
         DrawTextF(Font(kFontSmall), kAlignLeft, 0, 0.01f, 0.98f, L"%ls %ls", label.CStr(), world.m_ScoreKey.CStr());
     }
@@ -131,75 +116,13 @@ void IBlobRenderer::DrawGoalLine(float h)
 
 void IBlobRenderer::DrawEndMessages(float h)
 {
-    const CDavodavuva& world = *m_World;
-    const bool touch = world.m_MultiTouch;
-    Highlight({kFontSmall, kFontMedium, kFontLarge, kFontTitle}, 1.0f);
-    const float a = g_DrawHUDVar.GetBool() ? h : world.m_EndFadeAlpha;
-    const auto centred = [&](int font, float y, const wchar_t* key) {
-        DrawText(Font(font), kAlignCenter, 0.5f, y, Localize(key));
-    };
-
-    if (!world.m_Finished && world.m_HopelessTime > 0.0f) {
-        const float k = h * std::min(world.m_HopelessTime, 1.0f);
-        if (!(k > kHiddenHud))
-            return;
-        SetScreenColor4(0.6f, 0.8f, 1.0f, k);
-        centred(kFontLarge, 0.85f, L"DoesntLookGoodE");
-        SetScreenColor4(0.8f, 0.9f, 1.0f, 0.6f * k);
-        Highlight({kFontSmall}, k);
-        centred(kFontSmall, 0.9f, Touch(touch, L"GiveUpAndTryAgainTouch", L"PressGToGiveUpAndTryAgain"));
-        return;
-    }
-
-    if (world.m_Won) {
-        if (!(a > 0.0f))
-            return;
-        Highlight({kFontTitle, kFontLarge, kFontMedium, kFontSmall}, a);
-        SetScreenColor4(0.6f, 0.8f, 1.0f, a);
-        float next = 0.73f;
-        if (world.m_GoalFlags & kGoalExit) {
-            centred(kFontTitle, 0.25f, L"GreatExclaimation");
-        } else {
-            if (world.m_WonByMajority)
-                centred(kFontLarge, 0.6f, L"GoodEnoughExclaimation");
-            centred(kFontTitle, 0.65f, world.m_LastLevelOfZone ? L"ZoneComplete" : L"LevelComplete");
-            if (world.m_LastLevelOfZone && world.m_ZonePairMilestone) {
-                SetScreenColor4(0.3f, 1.0f, 0.3f, a);
-                centred(kFontMedium, 0.73f, L"NewLevelsUnlocked");
-                next = 0.81f;
-            }
-        }
-        if (!IsTextEmpty(world.m_WinTip)) {
-            SetScreenColor4(0.3f, 1.0f, 0.3f, a);
-            centred(kFontMedium, next, world.m_WinTip.CStr());
-            next += 0.1f;
-        }
-        SetScreenColor4(0.8f, 0.9f, 1.0f, 0.6f * a);
-        const wchar_t* prompt = Touch(touch, L"DoubleTouchToProceedE", L"PressSpaceToProceedE");
-        if (world.m_LastLevelOfZone)
-            prompt = world.m_NextZone != 0
-                         ? Touch(touch, L"DoubleTouchToContinueToTheNextZoneE", L"PressSpaceToContinueToTheNextZoneE")
-                         : Touch(touch, L"DoubleTouchToContinueE", L"PressSpaceToContinueE");
-        centred(kFontLarge, next, prompt);
-        return;
-    }
-
-    if (world.m_PlayerDead) {
-        if (world.m_Zone != 1 && !touch) {
-            SetScreenColor4(0.3f, 1.0f, 0.3f, 0.6f);
-            Highlight({kFontSmall}, 0.8f);
-            centred(kFontSmall, 0.025f, L"RandomLevelTip");
-        }
-        SetScreenColor4(1.0f, 0.0f, 0.0f, 0.8f);
-        centred(kFontTitle, 0.65f, L"LifeformTerminated");
-        float promptY = 0.7f;
-        if (!IsTextEmpty(world.m_DeathTip) && !(world.m_HideDeathTipWithOrbits && g_DrawOrbitVar.GetBool())) {
-            SetScreenColor4(0.3f, 0.5f, 1.0f, 1.0f);
-            centred(kFontMedium, 0.7f, world.m_DeathTip.CStr());
-            promptY = 0.75f;
-        }
-        SetScreenColor4(0.8f, 0.9f, 1.0f, 0.6f);
-        centred(kFontLarge, promptY, Touch(touch, L"DoubleTouchToRetryE", L"PressSpaceToRetryE"));
+    for (int f : {kFontSmall, kFontMedium, kFontLarge, kFontTitle})
+        Font(f).SetFontColor(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const HudText& text : EndOfLevelTexts(*m_World, h, g_DrawHUDVar.GetBool(), g_DrawOrbitVar.GetBool())) {
+        CTTFont& font = Font(text.m_Font);
+        font.SetFontColor(1.0f, 1.0f, 1.0f, text.m_Highlight);
+        SetScreenColor(text.m_Color);
+        DrawText(font, kAlignCenter, 0.5f, text.m_Y, Localize(text.m_Key));
     }
 }
 

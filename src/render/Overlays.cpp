@@ -6,7 +6,7 @@
 #include "game/GameView.h"
 #include "render/Batcher.h"
 #include "render/Font.h"
-#include "render/HudGauges.h"
+#include "render/HudLayout.h"
 #include "render/Image.h"
 #include "render/Resources.h"
 #include "sim/World.h"

@@ -20,40 +20,6 @@ const std::vector<std::string> kWindowed = {"window", "nosplash", "nosound"};
 // keyboard follows the pointer, so keys reach whichever window is under it.
 const std::vector<std::string> kPointerIntoWindow = {"xdotool", "mousemove", "640", "360"};
 
-std::string UserDir(const CTempDir& home) { return home.Path() + "/.Tarvo/"; }
-
-void WriteUserBindings(const CTempDir& home, const std::string& text)
-{
-    fs::create_directories(UserDir(home));
-    WriteFileBytes(UserDir(home) + "UserBindings.cfg", text);
-}
-
-CSmartPtr<CImage> ReadPicture(const std::string& path)
-{
-    const std::string bytes = ReadFileBytes(path);
-    return DecodeTarga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, L"test picture");
-}
-
-bool FileAppears(const std::string& path)
-{
-    return WaitUntil([&] { return fs::exists(path); });
-}
-
-unsigned long WaitForGameWindow(const CPrivateXServer& x)
-{
-    std::vector<unsigned long> windows;
-    WaitUntil([&] { return !(windows = FindGameWindows(x.Display())).empty(); });
-    return windows.empty() ? 0 : windows.front();
-}
-
-CGameStats ReadStats(const CTempDir& home)
-{
-    CGameStats stats;
-    const std::string bytes = ReadFileBytes(UserDir(home) + "Tarvo.sta");
-    EXPECT_TRUE(stats.ReadStatsBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())));
-    return stats;
-}
-
 TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
 {
     CPrivateXServer x;
@@ -75,11 +41,7 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     // The windowed game leaves 100 pixels of the 1280 x 720 screen free.
     ASSERT_EQ(picture->GetWidth(), 1180);
     ASSERT_EQ(picture->GetHeight(), 620);
-    ASSERT_EQ(picture->GetFormat(), PF_RGB888);
-    const uint8_t* centre = picture->GetPixels() + (310 * 1180 + 590) * 3;
-    EXPECT_NEAR(centre[0], 9, 1);
-    EXPECT_NEAR(centre[1], 3, 1);
-    EXPECT_NEAR(centre[2], 33, 1);
+    ExpectGameFrame(*picture, "the menu world");
 
     // What the X server shows of the window is the same picture (its rows top first).
     const std::string raw = home.Path() + "/window.rgb";
@@ -203,8 +165,7 @@ TEST(RunnerDrawingMode, WritesTheFramesOfAScriptThatPlaysAsWithoutDrawing)
         ASSERT_FALSE(picture.IsNull()) << name;
         EXPECT_EQ(picture->GetWidth(), 1024);
         EXPECT_EQ(picture->GetHeight(), 640);
-        const uint8_t* centre = picture->GetPixels() + (320 * 1024 + 512) * 3;
-        EXPECT_NEAR(centre[2], 33, 1) << name << ": the indigo behind the world";
+        ExpectGameFrame(*picture, name);
     }
 
     // Drawing changes nothing in the run; without it a screenshot is refused.
