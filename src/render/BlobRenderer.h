@@ -7,6 +7,7 @@
 #include "core/RefCount.h"
 #include "render/Camera.h"
 #include "render/Image.h"
+#include "render/OpaqueCells.h"
 #include "render/RenderTypes.h"
 
 class CBatcher;
@@ -267,6 +268,10 @@ private:
     void FeedFrameGraph();
     void DrawStats();
     bool IsRoundArenaWithVignette() const;
+    // The square of background under a round arena with the level vignette (0: none).
+    float ArenaBackgroundHalfSize() const;
+    bool ArenaBackgroundCoversView() const;
+    const COpaqueCells& DiscCells(const CTexture& disc);
 
     std::unique_ptr<CBatcher> m_WorldBatcher;
     std::unique_ptr<CBatcher> m_ScreenBatcher;
@@ -286,6 +291,7 @@ private:
     CRandomGenerator m_DemoRandom;
     std::unique_ptr<CParticleSystemBase> m_DemoParticles;
     const CBlob* m_DemoBlob = nullptr;
+    COpaqueCells m_DiscCells;
     // Per-frame warnings are logged once per level.
     bool m_LoggedUnknownWall = false;
     bool m_ShowStats = false;

@@ -6,6 +6,8 @@
 #include "render/Batcher.h"
 #include "render/Font.h"
 #include "render/FrameParts.h"
+#include "render/Image.h"
+#include "render/OpaqueCells.h"
 #include "sim/SimGlobals.h"
 #include "sim/World.h"
 #include "support/TestSupport.h"
@@ -254,6 +256,58 @@ TEST_F(RenderFrame, ARoundArenaWithTheVignetteSitsInAnIndigoDiscOnBlack)
         EXPECT_EQ(disc.vertices[2].y, 170.0f);
         EXPECT_EQ(disc.vertices[0].color, PackColor(kBackgroundColor[0], kBackgroundColor[1], kBackgroundColor[2], 1));
     }
+    // A view the indigo square covers whole: the clear paints the indigo, for a screen less fill.
+    m_World->ClearGeometry();
+    m_World->AddGeometry(std::make_unique<Circle>(0.0f, 0.0f, 1000.0f));
+    m_Renderer.ClearRecord();
+    m_Renderer.Render(m_View);
+    EXPECT_EQ(m_Renderer.CallsStartingWith("Clear"), std::vector<std::string>{kClearToBackground});
+    for (const DrawnBatch& batch : m_Renderer.m_Draws)
+        EXPECT_TRUE(batch.textured) << "no square of background";
+}
+
+// The vignettes multiply the frame by a disc's alpha: the cells of the disc that are wholly
+// opaque change nothing and are left out, as are cells outside the box that is shown.
+TEST(OpaqueCells, OnlyCellsThatChangeThePictureAreDrawn)
+{
+    // 32 x 32 texels, opaque but for a transparent ring two texels wide and one transparent
+    // texel at (17, 9).
+    std::vector<uint8_t> pixels(32 * 32 * 4, 255);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (x < 2 || y < 2 || x >= 30 || y >= 30 || (x == 17 && y == 9))
+                pixels[static_cast<size_t>(y * 32 + x) * 4 + 3] = 0;
+    CSmartPtr<CImage> image = CImage::Create(PF_RGBA8888, 32, 32, pixels);
+    COpaqueCells cells;
+    cells.Build(*image);
+    EXPECT_TRUE(cells.IsBuiltFor(image.Get()));
+    // Cells are 2 x 2 texels; a cell is opaque when its texels and their neighbours are.
+    EXPECT_FALSE(cells.IsOpaque(0, 5));
+    EXPECT_FALSE(cells.IsOpaque(1, 5)) << "beside the ring";
+    EXPECT_TRUE(cells.IsOpaque(2, 5));
+    EXPECT_FALSE(cells.IsOpaque(8, 4)) << "holds the transparent texel";
+    EXPECT_FALSE(cells.IsOpaque(9, 4)) << "touches it";
+    EXPECT_TRUE(cells.IsOpaque(10, 4));
+    EXPECT_FALSE(cells.IsOpaque(15, 15));
+
+    CBatcher batcher;
+    batcher.SetState(nullptr, kMultiplyByAlphaBlend);
+    const auto quads = [&](bool skip, float left, float right) {
+        batcher.Clear();
+        AddMultiplyingQuad(batcher, cells, skip, 0.0f, 0.0f, 16.0f, 16.0f, left, right, -16.0f, 16.0f);
+        return batcher.GetCurrent().count / 6;
+    };
+    int transparent = 0;
+    for (int row = 0; row < COpaqueCells::kCells; ++row)
+        for (int column = 0; column < COpaqueCells::kCells; ++column)
+            transparent += !cells.IsOpaque(column, row);
+    EXPECT_EQ(quads(false, -16.0f, 16.0f), 256);
+    EXPECT_EQ(quads(true, -16.0f, 16.0f), transparent);
+    EXPECT_EQ(quads(false, 8.5f, 16.0f), 16 * 4) << "the columns the box shows";
+    // A picture that is not RGBA has no opaque cell.
+    CSmartPtr<CImage> grey = CImage::Create(PF_L8, 4, 4, std::vector<uint8_t>(16, 255));
+    cells.Build(*grey);
+    EXPECT_FALSE(cells.IsOpaque(8, 8));
 }
 
 TEST_F(RenderFrame, TexturingIsSwitchedOnlyWhenItChanges)
