@@ -3,7 +3,9 @@
 
 #include "core/Math.h"
 #include "game/GameView.h"
+#include "render/AlphaCells.h"
 #include "render/Batcher.h"
+#include "render/Image.h"
 #include "render/BlobLook.h"
 #include "render/Resources.h"
 #include "render/Texture.h"
@@ -17,6 +19,8 @@ namespace {
 
 // Layers fainter than this are not drawn.
 constexpr float kFaintestLayer = 0.02f;
+// A big sprite leaves out the empty ones of its cells, a sixteenth of its side each.
+constexpr int kSpriteCells = 16;
 // A ratio of radii, or "far bigger" when the player has no size to compare with.
 constexpr float kFarBigger = 1.0e6f;
 
@@ -37,6 +41,15 @@ bool OutsideView(const CGameView& view, const CBlob& blob, float reach)
 }
 
 } // namespace
+
+void IBlobRenderer::AddSprite(CTexture& texture, float cx, float cy, float half, float degrees)
+{
+    const int width = texture.GetImage().IsNull() ? 0 : texture.GetImage()->GetWidth();
+    const float side = 2.0f * half * Zoom();
+    // Only sprites big on screen are worth looking up: the rest are drawn whole anyway.
+    const CAlphaCells* cells = side >= kSplitSpritePixels ? &CellsOf(texture, kSpriteCells) : nullptr;
+    ::AddSprite(*m_WorldBatcher, cells, width, Zoom(), cx, cy, half, degrees);
+}
 
 float IBlobRenderer::Zoom() const { return m_View && m_View->m_Zoom > 0.0f ? m_View->m_Zoom : 1.0f; }
 
@@ -60,7 +73,7 @@ void IBlobRenderer::DrawBlob(const CBlob& blob, bool isPlayer, float rel, float 
         if (dot.m_Draw) {
             batcher.SetState(disc, kAlphaBlend);
             batcher.SetColorV(dot.m_Color);
-            batcher.AddSquare(blob.m_X, blob.m_Y, dot.m_HalfSize);
+            AddSprite(*disc, blob.m_X, blob.m_Y, dot.m_HalfSize, 0.0f);
         }
     }
 
@@ -82,8 +95,8 @@ void IBlobRenderer::DrawBlob(const CBlob& blob, bool isPlayer, float rel, float 
                     batcher.SetColor(0.0f, 0.8f * layer.g, 0.8f * layer.b, a); // matter's red removed
                 else
                     batcher.SetColor(layer.r, layer.g, layer.b, a);
-                batcher.AddRotatedSquare(blob.m_X, blob.m_Y, layer.texture->GetScale() * blob.m_Radius * size * layer.scale,
-                                         layer.rotation + turn);
+                AddSprite(*layer.texture, blob.m_X, blob.m_Y, layer.texture->GetScale() * blob.m_Radius * size * layer.scale,
+                          layer.rotation + turn);
             }
         }
     }

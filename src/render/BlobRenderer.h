@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "core/Random.h"
 #include "core/RefCount.h"
 #include "render/Camera.h"
 #include "render/Image.h"
-#include "render/OpaqueCells.h"
+#include "render/AlphaCells.h"
 #include "render/RenderTypes.h"
 
 class CBatcher;
@@ -249,6 +251,9 @@ private:
     // The zoom of the frame's view (1 without one).
     float Zoom() const;
     float WorldFade() const;
+    // A square sprite of the texture into the world batcher's current group, less its empty
+    // cells when it is big on screen.
+    void AddSprite(CTexture& texture, float cx, float cy, float half, float degrees);
     void DrawWall(const ILevelGeom& wall, float thickness);
     void DrawExitRing();
     void DrawTimeWarpGauge();
@@ -271,7 +276,8 @@ private:
     // The square of background under a round arena with the level vignette (0: none).
     float ArenaBackgroundHalfSize() const;
     bool ArenaBackgroundCoversView() const;
-    const COpaqueCells& DiscCells(const CTexture& disc);
+    // The cells of a picture in a grid of that many cells a side, made once for each picture.
+    const CAlphaCells& CellsOf(const CTexture& texture, int grid);
 
     std::unique_ptr<CBatcher> m_WorldBatcher;
     std::unique_ptr<CBatcher> m_ScreenBatcher;
@@ -291,7 +297,7 @@ private:
     CRandomGenerator m_DemoRandom;
     std::unique_ptr<CParticleSystemBase> m_DemoParticles;
     const CBlob* m_DemoBlob = nullptr;
-    COpaqueCells m_DiscCells;
+    std::map<std::pair<const CTexture*, int>, CAlphaCells> m_Cells;
     // Per-frame warnings are logged once per level.
     bool m_LoggedUnknownWall = false;
     bool m_ShowStats = false;

@@ -7,7 +7,7 @@
 #include "game/GameView.h"
 #include "render/Batcher.h"
 #include "render/FrameParts.h"
-#include "render/OpaqueCells.h"
+#include "render/AlphaCells.h"
 #include "render/Resources.h"
 #include "render/Texture.h"
 #include "sim/World.h"
@@ -17,6 +17,8 @@
 namespace {
 
 constexpr float kOpaqueBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+// The vignettes' disc is left out where it is opaque, in cells of a 16th of its side.
+constexpr int kVignetteCells = 16;
 // The aiming arrow is this many pixels in size at the pointer.
 constexpr float kAimArrowPixels = 12.0f;
 
@@ -130,15 +132,16 @@ void IBlobRenderer::DrawLevelVignette()
     // Only what lies in the view and outside the disc's opaque middle changes the frame.
     const CGameView& view = *m_View;
     const bool magnified = 2.0f * r * view.m_Zoom >= static_cast<float>(disc->GetImage()->GetWidth());
-    AddMultiplyingQuad(*m_WorldBatcher, DiscCells(*disc), magnified, 0.0f, 0.0f, r, r, view.m_ViewLeft,
+    AddMultiplyingQuad(*m_WorldBatcher, CellsOf(*disc, kVignetteCells), magnified, 0.0f, 0.0f, r, r, view.m_ViewLeft,
                        view.m_ViewRight, view.m_ViewBottom, view.m_ViewTop);
 }
 
-const COpaqueCells& IBlobRenderer::DiscCells(const CTexture& disc)
+const CAlphaCells& IBlobRenderer::CellsOf(const CTexture& texture, int grid)
 {
-    if (!m_DiscCells.IsBuiltFor(disc.GetImage().Get()))
-        m_DiscCells.Build(*disc.GetImage());
-    return m_DiscCells;
+    CAlphaCells& cells = m_Cells[{&texture, grid}];
+    if (!cells.IsBuiltFor(texture.GetImage().Get()) && !texture.GetImage().IsNull())
+        cells.Build(*texture.GetImage(), grid);
+    return cells;
 }
 
 // Darkens the corners of the screen, in pixels.
@@ -154,7 +157,7 @@ void IBlobRenderer::DrawScreenVignette()
     m_WorldBatcher->SetState(disc, kMultiplyByAlphaBlend);
     m_WorldBatcher->SetColor(0.0f, 0.0f, 0.0f, 1.0f);
     const bool magnified = 2.0f * std::min(hx, hy) >= static_cast<float>(disc->GetImage()->GetWidth());
-    AddMultiplyingQuad(*m_WorldBatcher, DiscCells(*disc), magnified, cx, cy, hx, hy, 0.0f, w, 0.0f, h);
+    AddMultiplyingQuad(*m_WorldBatcher, CellsOf(*disc, kVignetteCells), magnified, cx, cy, hx, hy, 0.0f, w, 0.0f, h);
 }
 
 // Behind the main menu: the splash, the logo and the menu.

@@ -2,7 +2,9 @@
 
 #include "core/Math.h"
 #include "game/GameView.h"
+#include "render/AlphaCells.h"
 #include "render/Batcher.h"
+#include "render/Image.h"
 #include "render/Texture.h"
 #include "sim/SimGlobals.h"
 #include "sim/World.h"
@@ -46,19 +48,20 @@ void CStarField::Place(StarRecord& star)
     star.spin = m_Random.RandomFloat(-20.0f, 20.0f);
 }
 
-void CStarField::Draw(CBatcher& batcher, CTexture* texture, const CDavodavuva& world, const CGameView& view,
-                      float now, bool fancy)
+void CStarField::Draw(CBatcher& batcher, CTexture* texture, const CAlphaCells* cells, const CDavodavuva& world,
+                      const CGameView& view, float now, bool fancy)
 {
     if (!texture || !texture->HasImage() || m_Count == 0)
         return;
     batcher.SetState(texture, kAlphaBlend);
     if (fancy)
-        DrawFancy(batcher, world, view, now);
+        DrawFancy(batcher, cells, texture->GetImage()->GetWidth(), world, view, now);
     else
         DrawPlain(batcher, world, view, now);
 }
 
-void CStarField::DrawFancy(CBatcher& batcher, const CDavodavuva& world, const CGameView& view, float now)
+void CStarField::DrawFancy(CBatcher& batcher, const CAlphaCells* cells, int pictureWidth, const CDavodavuva& world,
+                           const CGameView& view, float now)
 {
     const float depth = world.m_StarDepth, size = world.m_StarSize;
     const float g = 1.0f + depth * view.m_Zoom;
@@ -94,7 +97,7 @@ void CStarField::DrawFancy(CBatcher& batcher, const CDavodavuva& world, const CG
         if (!(a >= kFaintestStar))
             continue;
         batcher.SetColor(1.0f, 1.0f, 1.0f, std::min(a, 1.0f));
-        batcher.AddRotatedSquare(sx, sy, half, (5.0f * f + 20.0f) * star.spin);
+        AddSprite(batcher, cells, pictureWidth, view.m_Zoom, sx, sy, half, (5.0f * f + 20.0f) * star.spin);
     }
 }
 

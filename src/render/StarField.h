@@ -5,6 +5,7 @@
 
 #include "core/Random.h"
 
+class CAlphaCells;
 class CBatcher;
 class CDavodavuva;
 class CGameView;
@@ -34,8 +35,9 @@ public:
     // (a star size or density of 0) gets none.
     void Build(const CDavodavuva& world, float minZoom, float now, bool fancy, uint32_t seed);
     // Into the batcher, in world coordinates; stars that have lived their time are placed anew.
-    void Draw(CBatcher& batcher, CTexture* texture, const CDavodavuva& world, const CGameView& view, float now,
-              bool fancy);
+    // The cells of the texture (may be null) let big fancy stars leave out their empty parts.
+    void Draw(CBatcher& batcher, CTexture* texture, const CAlphaCells* cells, const CDavodavuva& world,
+              const CGameView& view, float now, bool fancy);
 
     int Count() const { return m_Count; }
     float Spread() const { return m_Spread; }
@@ -43,7 +45,8 @@ public:
 
 private:
     void Place(StarRecord& star);
-    void DrawFancy(CBatcher& batcher, const CDavodavuva& world, const CGameView& view, float now);
+    void DrawFancy(CBatcher& batcher, const CAlphaCells* cells, int pictureWidth, const CDavodavuva& world,
+                   const CGameView& view, float now);
     void DrawPlain(CBatcher& batcher, const CDavodavuva& world, const CGameView& view, float now);
 
     std::vector<StarRecord> m_Stars;

@@ -21,6 +21,8 @@ namespace {
 constexpr float kWallUs[4] = {0.98f, 0.98f, 0.02f, 0.02f};
 constexpr float kWallVs[4] = {0.02f, 0.98f, 0.98f, 0.02f};
 constexpr int kArenaPieces = 180;
+// Big fancy stars leave out the empty ones of their cells, a sixteenth of their side each.
+constexpr int kStarCells = 16;
 // Menu modes whose pages cover the whole view: no arrow over them.
 constexpr int32_t kCoveringMenuModes[] = {10, 11};
 constexpr float kPi = 3.14159265358979f;
@@ -55,7 +57,8 @@ void IBlobRenderer::DrawStars()
         m_StarsWanted = false;
     }
     CTexture* texture = GetResources().GetTexture(fancy ? kTexTrailSparkle : kTexWhiteBlob);
-    m_Stars->Draw(*m_WorldBatcher, texture, *m_World, *m_View, m_StarClock, fancy);
+    const CAlphaCells* cells = fancy && texture && texture->HasImage() ? &CellsOf(*texture, kStarCells) : nullptr;
+    m_Stars->Draw(*m_WorldBatcher, texture, cells, *m_World, *m_View, m_StarClock, fancy);
 }
 
 void IBlobRenderer::ApplyDetailLevel(int level)

@@ -9,7 +9,7 @@
 #include "game/GameView.h"
 #include "render/Batcher.h"
 #include "render/Image.h"
-#include "render/OpaqueCells.h"
+#include "render/AlphaCells.h"
 #include "render/Resources.h"
 #include "render/gl/GLBlobRenderer.h"
 #include "sim/SimGlobals.h"
@@ -166,13 +166,16 @@ TEST_F(WorldPixels, ABlobWhosePictureIsMissingShowsNothing)
     EXPECT_GT(smaller[2], background[2] + 40) << "the others are drawn as before";
 }
 
-// The vignette drawn in cells, its opaque middle left out, gives the frame the whole quad gives.
-TEST_F(WorldPixels, TheVignetteInCellsChangesNoPixel)
+// The vignette drawn in cells, its opaque middle left out, and a big turned sprite drawn in its
+// cells, its empty parts left out, give the frame the whole quads give.
+TEST_F(WorldPixels, PicturesDrawnInCellsChangeNoPixel)
 {
     CTexture* disc = GetResources().GetTexture(kTexWhiteBlob);
     CTexture* picture = GetResources().GetTexture(kTexSimpleInter);
-    COpaqueCells cells;
-    cells.Build(*disc->GetImage());
+    CTexture* sparkle = GetResources().GetTexture(kTexAnimSparkle);
+    CAlphaCells discCells, sparkleCells;
+    discCells.Build(*disc->GetImage(), 16);
+    sparkleCells.Build(*sparkle->GetImage(), 8);
     const auto draw = [&](bool inCells) {
         m_Renderer.ClearColorBuffer(kBackgroundColor);
         m_Renderer.Begin2D();
@@ -180,11 +183,16 @@ TEST_F(WorldPixels, TheVignetteInCellsChangesNoPixel)
         batcher.SetState(picture, kAlphaBlend);
         batcher.SetColor(1.0f, 1.0f, 1.0f, 1.0f);
         batcher.AddQuad(-100.0f, -150.0f, 900.0f, -150.0f, 900.0f, 750.0f, -100.0f, 750.0f);
+        batcher.SetState(sparkle, kAdditiveBlend);
+        if (inCells)
+            AddSpriteCells(batcher, sparkleCells, 420.0f, 280.0f, 250.0f, 37.0f);
+        else
+            batcher.AddRotatedSquare(420.0f, 280.0f, 250.0f, 37.0f);
         batcher.SetState(disc, kMultiplyByAlphaBlend);
         batcher.SetColor(0.0f, 0.0f, 0.0f, 1.0f);
         const float hx = 0.8f * kWidth, hy = 0.8f * kHeight;
         if (inCells)
-            AddMultiplyingQuad(batcher, cells, true, 400.0f, 300.0f, hx, hy, 0.0f, kWidth, 0.0f, kHeight);
+            AddMultiplyingQuad(batcher, discCells, true, 400.0f, 300.0f, hx, hy, 0.0f, kWidth, 0.0f, kHeight);
         else
             batcher.AddQuad(400.0f - hx, 300.0f - hy, 400.0f + hx, 300.0f - hy, 400.0f + hx, 300.0f + hy, 400.0f - hx,
                             300.0f + hy);
