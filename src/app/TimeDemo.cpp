@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "game/Game.h"
 #include "game/ScriptSequence.h"
+#include "render/BlobRenderer.h"
 #include "sim/World.h"
 
 #include <algorithm>
@@ -50,9 +51,12 @@ bool ParseTimeDemo(const CommandLine& commandLine, TimeDemoOptions& options, std
     if (at + 3 >= tokens.GetCount() || !ParseCount(tokens.GetToken(at + 1), options.m_Zone) ||
         !ParseCount(tokens.GetToken(at + 2), options.m_Level) || !ParseCount(tokens.GetToken(at + 3), options.m_Frames) ||
         options.m_Frames < 1 || options.m_Level < 1) {
-        error = "timedemo needs a zone (0 for the menu world), a level and a number of frames: timedemo ZONE LEVEL FRAMES";
+        error = "timedemo needs a zone (0 for the menu world), a level and a number of frames: timedemo ZONE LEVEL "
+                "FRAMES [fill]";
         return true;
     }
+    options.m_FullScreenLayersOnly =
+        at + 4 < tokens.GetCount() && tokens.GetToken(at + 4).Compare(L"fill", false) == 0;
     return true;
 }
 
@@ -77,9 +81,11 @@ FrameTimeSummary SummariseFrameTimes(std::vector<int64_t> times)
     return out;
 }
 
-CTimeDemo::CTimeDemo(CGame& game, IAppGame& inner, const TimeDemoOptions& options)
-    : m_Game(game), m_Inner(inner), m_Options(options)
+CTimeDemo::CTimeDemo(CGame& game, IAppGame& inner, const TimeDemoOptions& options, IBlobRenderer* renderer)
+    : m_Game(game), m_Inner(inner), m_Renderer(renderer), m_Options(options)
 {
+    if (m_Renderer)
+        m_Renderer->SetFullScreenLayersOnly(options.m_FullScreenLayersOnly);
     m_FrameTimes.reserve(static_cast<size_t>(options.m_Frames));
 }
 
@@ -144,8 +150,9 @@ void CTimeDemo::Finish()
 {
     m_Phase = EPhase::Done;
     const FrameTimeSummary s = SummariseFrameTimes(m_FrameTimes);
-    Print(Format("timedemo zone %d level %d: %d frames in %.2f s: %.1f fps, median %.2f ms, 99th percentile %.2f ms",
-                 m_Options.m_Zone, m_Options.m_Level, s.m_Frames, s.m_Seconds, s.m_Fps, s.m_MedianMs, s.m_P99Ms));
+    Print(Format("timedemo zone %d level %d%s: %d frames in %.2f s: %.1f fps, median %.2f ms, 99th percentile %.2f ms",
+                 m_Options.m_Zone, m_Options.m_Level, m_Options.m_FullScreenLayersOnly ? " (full-screen layers only)" : "",
+                 s.m_Frames, s.m_Seconds, s.m_Fps, s.m_MedianMs, s.m_P99Ms));
     const double share = m_LimitedTotal > 0 ? 100.0 * static_cast<double>(m_LimitedSpin) / static_cast<double>(m_LimitedTotal) : 0.0;
     Print(Format("timedemo limiter: at maxFramerate %.0f the frame loop busy-waits %.1f%% of the time (%d frames)",
                  static_cast<double>(g_MaxFramerateVar.GetFloat()), share, kLimitedFrames));
@@ -160,7 +167,8 @@ void CTimeDemo::Print(const std::string& line)
     LogPrint(L"%ls", CWideString::FromUtf8(line).CStr());
 }
 
-int RunGameApp(int argc, char** argv, CGame& game, IAppGame& adapter, const AppWindowFactory& makeWindow)
+int RunGameApp(int argc, char** argv, CGame& game, IAppGame& adapter, const AppWindowFactory& makeWindow,
+               IBlobRenderer* renderer)
 {
     TimeDemoOptions demoOptions;
     std::string error;
@@ -174,7 +182,7 @@ int RunGameApp(int argc, char** argv, CGame& game, IAppGame& adapter, const AppW
             adapter.Teardown(true);
             status = 2;
         } else {
-            CTimeDemo timed(game, adapter, demoOptions);
+            CTimeDemo timed(game, adapter, demoOptions, renderer);
             status = RunAppLoops(argc, argv, timed, makeWindow, options, &timed);
         }
     } else {

@@ -6,17 +6,21 @@
 #include "app/Entry.h"
 
 class CGame;
+class IBlobRenderer;
 class CommandLine;
 
 // The timedemo: "timedemo ZONE LEVEL FRAMES" on the command line plays level LEVEL of zone ZONE
 // (0: the world behind the main menu) from the moment its cards are over, with the frame
 // limiter off, then prints the frames per second with the median and the 99th percentile of
 // the frame time, then how much of each frame the limiter spins away at "maxFramerate", and
-// exits. The run counts nothing in the player's statistics.
+// exits. The run counts nothing in the player's statistics. "timedemo ZONE LEVEL FRAMES fill"
+// draws only the frames' full-screen layers (the clear, the arena's background, the vignettes)
+// of the same view: what the fill rate alone allows.
 struct TimeDemoOptions {
     int m_Zone = 0;
     int m_Level = 1;
     int m_Frames = 0;
+    bool m_FullScreenLayersOnly = false;
 };
 // False when the command line asks for no timedemo; `error` is set when it asks for one badly.
 bool ParseTimeDemo(const CommandLine& commandLine, TimeDemoOptions& options, std::string& error);
@@ -37,7 +41,8 @@ public:
     // Frames of the limited run that measures the limiter's spin.
     static constexpr int kLimitedFrames = 240;
 
-    CTimeDemo(CGame& game, IAppGame& inner, const TimeDemoOptions& options);
+    // The renderer (may be null) is told to draw only full-screen layers when the options say so.
+    CTimeDemo(CGame& game, IAppGame& inner, const TimeDemoOptions& options, IBlobRenderer* renderer = nullptr);
 
     void PreInitialize() override;
     bool Initialize(bool sound, bool splash) override;
@@ -58,6 +63,7 @@ private:
 
     CGame& m_Game;
     IAppGame& m_Inner;
+    IBlobRenderer* m_Renderer;
     TimeDemoOptions m_Options;
     bool m_Entered = false;
     EPhase m_Phase = EPhase::WarmUp;
@@ -69,4 +75,5 @@ private:
 };
 
 // The game's run: a timedemo when the command line asks for one, else the game as it is.
-int RunGameApp(int argc, char** argv, CGame& game, IAppGame& adapter, const AppWindowFactory& makeWindow);
+int RunGameApp(int argc, char** argv, CGame& game, IAppGame& adapter, const AppWindowFactory& makeWindow,
+               IBlobRenderer* renderer);

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     game.SetSound(&sound);
     CGameDisplay display(game); // the GL renderer, and the windows it draws into
     CAppGameAdapter adapter(game);
-    return RunGameApp(argc, argv, game, adapter,
-                      [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
+    return RunGameApp(
+        argc, argv, game, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); },
+        &display.Renderer());
 }

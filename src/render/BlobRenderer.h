@@ -74,6 +74,9 @@ public:
     // the stars are made again.
     void ResetForLevel();
     void ToggleStats() { m_ShowStats = !m_ShowStats; }
+    // For measuring what the fill rate allows (the timedemo's "fill"): frames draw only their
+    // full-screen layers (the clear, the arena's background and the vignettes).
+    void SetFullScreenLayersOnly(bool on) { m_FullScreenLayersOnly = on; }
     bool IsShowingStats() const { return m_ShowStats; }
     float GetAnimTime() const { return m_AnimTime; }
     float GetStarClock() const { return m_StarClock; }
@@ -301,6 +304,7 @@ private:
     // Per-frame warnings are logged once per level.
     bool m_LoggedUnknownWall = false;
     bool m_ShowStats = false;
+    bool m_FullScreenLayersOnly = false;
     bool m_TexturingOn = false;
     bool m_LoggedNoDevice = false;
 };

@@ -31,15 +31,18 @@ void IBlobRenderer::Render(const CGameView& view)
     // The game has eased the zoom and placed the world rectangle of this frame.
     SetOrtho(view.m_ViewLeft, view.m_ViewRight, view.m_ViewBottom, view.m_ViewTop, -g_ArenaBottom, g_ArenaBottom);
     DrawArenaBackground();
+    const bool everything = !m_FullScreenLayersOnly;
 
-    DrawOrbits();
-    DrawBlobs();
-    DrawLevelGeometry();
-    DrawStars();
-    if (!m_Parts->IsLoadingMusic())
-        DrawIntroScreen();
+    if (everything) {
+        DrawOrbits();
+        DrawBlobs();
+        DrawLevelGeometry();
+        DrawStars();
+        if (!m_Parts->IsLoadingMusic())
+            DrawIntroScreen();
+    }
     FlushWorld();
-    if (g_DrawParticlesVar.GetBool()) {
+    if (everything && g_DrawParticlesVar.GetBool()) {
         DrawParticles();
         FlushWorld();
     }
@@ -48,25 +51,29 @@ void IBlobRenderer::Render(const CGameView& view)
 
     // From here the world batcher collects pixel-coordinate overlays, drawn in 2-D mode below.
     DrawScreenVignette();
-    DrawHUD();
-    if (m_World && m_World->m_Zone == 0)
-        DrawMenuWorldOverlays();
+    if (everything) {
+        DrawHUD();
+        if (m_World && m_World->m_Zone == 0)
+            DrawMenuWorldOverlays();
+    }
     Begin2D();
     FlushWorld();
     End2D();
     FlushScreen();
 
-    const GameFlags& flags = GetGameFlags();
-    if (flags.m_CongratsScreen)
-        DrawTutorialCongrats();
-    else if (flags.m_BonusScreen)
-        DrawTutorialBonus();
-    m_Parts->DrawControlSets(*this);
-    m_Parts->DrawNotifications(*this);
-    if (!m_World || !m_World->m_MultiTouch) {
-        float x = 0.0f, y = 0.0f;
-        view.PointerToWorld(x, y);
-        DrawAimArrow(x, y, kAimArrowPixels / view.m_Zoom);
+    if (everything) {
+        const GameFlags& flags = GetGameFlags();
+        if (flags.m_CongratsScreen)
+            DrawTutorialCongrats();
+        else if (flags.m_BonusScreen)
+            DrawTutorialBonus();
+        m_Parts->DrawControlSets(*this);
+        m_Parts->DrawNotifications(*this);
+        if (!m_World || !m_World->m_MultiTouch) {
+            float x = 0.0f, y = 0.0f;
+            view.PointerToWorld(x, y);
+            DrawAimArrow(x, y, kAimArrowPixels / view.m_Zoom);
+        }
     }
 
     FeedFrameGraph();

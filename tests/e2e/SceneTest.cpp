@@ -29,29 +29,6 @@ std::string ReadScenes(std::vector<std::string>& names)
     return text.str();
 }
 
-// Distinct colours among a sample of the picture's pixels.
-size_t ColourCount(const CImage& picture)
-{
-    std::vector<uint32_t> seen;
-    const uint8_t* p = picture.GetPixels();
-    const size_t n = picture.GetByteSize() / 3;
-    for (size_t i = 0; i < n; i += 97) {
-        const uint32_t c = static_cast<uint32_t>(p[i * 3]) | static_cast<uint32_t>(p[i * 3 + 1]) << 8 |
-                           static_cast<uint32_t>(p[i * 3 + 2]) << 16;
-        if (std::find(seen.begin(), seen.end(), c) == seen.end())
-            seen.push_back(c);
-    }
-    return seen.size();
-}
-
-size_t DifferingPixels(const CImage& a, const CImage& b)
-{
-    size_t n = 0;
-    for (size_t i = 0; i + 2 < a.GetByteSize(); i += 3)
-        n += std::memcmp(a.GetPixels() + i, b.GetPixels() + i, 3) != 0;
-    return n;
-}
-
 TEST(Scenes, EverySceneShowsItsOwnPictureAndPlaysAsWithoutDrawing)
 {
     TARVO_REQUIRE_DISPLAY();

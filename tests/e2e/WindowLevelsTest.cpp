@@ -9,6 +9,7 @@
 #include "render/Image.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,8 +61,9 @@ protected:
                 ASSERT_EQ(RunTool(x.Display(), {"xdotool", "keydown", "d", "sleep", "0.3", "keyup", "d", "key", "F12"}), 0);
                 const CSmartPtr<CImage> play = TakeShot(home, shot++);
                 ASSERT_FALSE(play.IsNull()) << game.Output();
-                ExpectGameFrame(*card, "the level's first frames");
-                ExpectGameFrame(*play, "the level in play");
+                EXPECT_GT(ColourCount(*card), 50u) << "the level's first frames";
+                EXPECT_GT(ColourCount(*play), 50u) << "the level in play";
+                EXPECT_GT(DifferingPixels(*card, *play), card->GetByteSize() / 3 / 100) << "the cards and the play";
                 played.emplace_back(zone.m_Zone, level);
             }
         }
@@ -103,5 +105,27 @@ TEST_F(WindowLevels, TheForceZones)
 }
 
 TEST_F(WindowLevels, TheSmartZones) { Play({{"smart1", 18}, {"smart2", 19}, {"smart3", 20}, {"smart4", 21}}); }
+
+// The timedemo of the real game: a level played with the frame limiter off, its figures printed,
+// then the limiter's share; the player's records are left as they were.
+TEST(TimeDemo, PlaysALevelPrintsItsFiguresAndLeavesTheRecordsAlone)
+{
+    CPrivateXServer x;
+    TARVO_REQUIRE_X_SERVER(x);
+    CTempDir home;
+    CGameProcess game(home.Path(), x.Display(), {"window", "nosound", "nosplash", "timedemo", "2", "1", "20"});
+    ASSERT_EQ(game.Wait(), 0) << game.Output();
+    const std::string out = game.Output();
+    EXPECT_NE(out.find("timedemo zone 2 level 1: 20 frames in "), std::string::npos) << out;
+    EXPECT_NE(out.find(" fps, median "), std::string::npos) << out;
+    EXPECT_NE(out.find("99th percentile"), std::string::npos) << out;
+    EXPECT_NE(out.find("timedemo limiter: at maxFramerate 80 the frame loop busy-waits "), std::string::npos) << out;
+    CGameStats stats = ReadStats(home);
+    EXPECT_EQ(stats.GetLevelStats(2, 1).attempts, 0u);
+
+    CGameProcess bad(home.Path(), x.Display(), {"window", "nosound", "nosplash", "timedemo", "2"});
+    EXPECT_EQ(bad.Wait(), 2) << bad.Output();
+    EXPECT_NE(bad.Output().find("timedemo needs a zone"), std::string::npos) << bad.Output();
+}
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <dirent.h>
 #include <csignal>
@@ -335,6 +336,27 @@ CGameStats ReadStats(const CTempDir& home)
     const std::string bytes = ReadFileBytes(UserDir(home) + "Tarvo.sta");
     EXPECT_TRUE(stats.ReadStatsBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())));
     return stats;
+}
+
+size_t ColourCount(const CImage& picture)
+{
+    std::vector<uint32_t> seen;
+    const uint8_t* p = picture.GetPixels();
+    for (size_t i = 0; i + 2 < picture.GetByteSize(); i += 3 * 97) {
+        const uint32_t c = static_cast<uint32_t>(p[i]) | static_cast<uint32_t>(p[i + 1]) << 8 |
+                           static_cast<uint32_t>(p[i + 2]) << 16;
+        if (std::find(seen.begin(), seen.end(), c) == seen.end())
+            seen.push_back(c);
+    }
+    return seen.size();
+}
+
+size_t DifferingPixels(const CImage& a, const CImage& b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < a.GetByteSize() && i + 2 < b.GetByteSize(); i += 3)
+        n += std::memcmp(a.GetPixels() + i, b.GetPixels() + i, 3) != 0;
+    return n;
 }
 
 } // namespace tarvo_test

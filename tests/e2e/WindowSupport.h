@@ -82,6 +82,10 @@ CSmartPtr<CImage> ReadPicture(const std::string& path);
 // A frame of the game: the deep indigo behind the world dominates (blue well above red and
 // green on the average), with something drawn on it (not one colour).
 void ExpectGameFrame(const CImage& picture, const std::string& what);
+// Distinct colours among a sample of a frame's pixels (RGB).
+size_t ColourCount(const CImage& picture);
+// Pixels that differ between two frames of the same size (RGB).
+size_t DifferingPixels(const CImage& a, const CImage& b);
 bool FileAppears(const std::string& path);
 // The first of the game's windows to appear on the server (0 after a minute without one).
 unsigned long WaitForGameWindow(const CPrivateXServer& x);
