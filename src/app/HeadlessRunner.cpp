@@ -2,6 +2,7 @@
 
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
+#include "app/TextFormat.h"
 #include "app/GameDisplay.h"
 #include "app/WindowInput.h"
 #include "app/X11Window.h"
@@ -136,18 +137,6 @@ bool ParseNumber(const std::string& text, double& value)
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return end && *end == '\0' && std::isfinite(value);
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Format(const char* format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
 }
 
 // A plain file name: nothing in it can lead out of the screenshot folder.
@@ -304,7 +293,7 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
     const std::string& d = w[0];
     double a = 0, b = 0;
     auto bad = [&](const char* what) {
-        Print(Format("error: %s: %s", what, line.c_str()));
+        Print(FormatLine("error: %s: %s", what, line.c_str()));
         return true;
     };
 
@@ -332,7 +321,7 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
             EvaluateCondition(w[1], value, error);
         }
         if (!value && !m_Over)
-            Print(Format("until %s: not reached after %lld frames", w[1].c_str(), static_cast<long long>(n)));
+            Print(FormatLine("until %s: not reached after %lld frames", w[1].c_str(), static_cast<long long>(n)));
         return !m_Over;
     }
     if (d == "@continue") {
@@ -362,7 +351,7 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
             ReadField("intro", card);
         }
         if (card != 0.0 && !m_Over)
-            Print(Format("skipcards: a card still shows after %lld frames", static_cast<long long>(n)));
+            Print(FormatLine("skipcards: a card still shows after %lld frames", static_cast<long long>(n)));
         return !m_Over;
     }
     if (d == "@view") {
@@ -434,17 +423,17 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
         if (w.size() != 2 || !ParseNumber(w[1], a) || !IsValidZone(static_cast<int>(a)))
             return bad("@stats needs a zone number");
         const ZoneStats& z = m_Game.Stats().m_Zones[static_cast<int>(a)];
-        std::string text = Format("stats zone=%d locked=%d completed=%d mastered=%d levels=%d", static_cast<int>(a),
+        std::string text = FormatLine("stats zone=%d locked=%d completed=%d mastered=%d levels=%d", static_cast<int>(a),
                                   z.m_Locked, z.m_Completed, z.m_Mastered, static_cast<int>(z.m_Levels.size()));
         for (const LevelStats& l : z.m_Levels)
-            text += Format(" L%d=%u/%u", l.levelNumber, l.attempts, l.wins);
+            text += FormatLine(" L%d=%u/%u", l.levelNumber, l.attempts, l.wins);
         Print(text);
         return true;
     }
     if (d == "@achievements") {
         std::string text = "achievements=";
         for (int i = 0; i < kAchievementCount; ++i)
-            text += Format("%s%d", i ? "," : "", m_Game.Stats().m_Achievements[i] ? 1 : 0);
+            text += FormatLine("%s%d", i ? "," : "", m_Game.Stats().m_Achievements[i] ? 1 : 0);
         Print(text);
         return true;
     }
@@ -562,7 +551,7 @@ std::string CHeadlessRunner::DescribeState() const
         ReadField(name, v);
         return v;
     };
-    return Format("frame=%lld zone=%d level=%d attempt=%d won=%d dead=%d finished=%d hopeless=%d control=%d "
+    return FormatLine("frame=%lld zone=%d level=%d attempt=%d won=%d dead=%d finished=%d hopeless=%d control=%d "
                   "running=%d paused=%d menu=%d intro=%d waiting=%d goals=%d blobs=%d mass=%.3f x=%.3f y=%.3f vx=%.3f "
                   "vy=%.3f time=%.3f wintimer=%.3f dilation=%.4f target=%.4f zoom=%.4f failures=%d variant=%d nextzone=%d",
                   static_cast<long long>(m_Frame), static_cast<int>(f("zone")), static_cast<int>(f("level")),

@@ -1,6 +1,7 @@
 #include "app/TimeDemo.h"
 
 #include "app/CommandLine.h"
+#include "app/TextFormat.h"
 #include "console/Settings.h"
 #include "core/AppControl.h"
 #include "core/Log.h"
@@ -27,17 +28,6 @@ bool ParseCount(const CWideString& token, int& value)
         return false;
     value = static_cast<int>(v);
     return true;
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
 }
 
 } // namespace
@@ -100,7 +90,7 @@ bool CTimeDemo::Initialize(bool sound, bool splash)
     // A measurement is not a game: nothing of it goes into the player's records.
     m_Game.World().SetStats(nullptr);
     if (m_Options.m_Zone != 0 && !m_Game.EnterZoneLevel(m_Options.m_Zone, m_Options.m_Level)) {
-        Print(Format("timedemo: there is no level %d in zone %d", m_Options.m_Level, m_Options.m_Zone));
+        Print(FormatLine("timedemo: there is no level %d in zone %d", m_Options.m_Level, m_Options.m_Zone));
         RequestAppExit();
         return ok;
     }
@@ -150,11 +140,11 @@ void CTimeDemo::Finish()
 {
     m_Phase = EPhase::Done;
     const FrameTimeSummary s = SummariseFrameTimes(m_FrameTimes);
-    Print(Format("timedemo zone %d level %d%s: %d frames in %.2f s: %.1f fps, median %.2f ms, 99th percentile %.2f ms",
+    Print(FormatLine("timedemo zone %d level %d%s: %d frames in %.2f s: %.1f fps, median %.2f ms, 99th percentile %.2f ms",
                  m_Options.m_Zone, m_Options.m_Level, m_Options.m_FullScreenLayersOnly ? " (full-screen layers only)" : "",
                  s.m_Frames, s.m_Seconds, s.m_Fps, s.m_MedianMs, s.m_P99Ms));
     const double share = m_LimitedTotal > 0 ? 100.0 * static_cast<double>(m_LimitedSpin) / static_cast<double>(m_LimitedTotal) : 0.0;
-    Print(Format("timedemo limiter: at maxFramerate %.0f the frame loop busy-waits %.1f%% of the time (%d frames)",
+    Print(FormatLine("timedemo limiter: at maxFramerate %.0f the frame loop busy-waits %.1f%% of the time (%d frames)",
                  static_cast<double>(g_MaxFramerateVar.GetFloat()), share, kLimitedFrames));
     RequestAppExit();
 }

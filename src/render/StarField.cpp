@@ -48,6 +48,17 @@ void CStarField::Place(StarRecord& star)
     star.spin = m_Random.RandomFloat(-20.0f, 20.0f);
 }
 
+bool CStarField::Age(StarRecord& star, float now, float life, float& age)
+{
+    age = now - star.birth;
+    if (age <= life)
+        return true;
+    // Its time is up: it is placed anew and born now, invisible this frame.
+    Place(star);
+    star.birth = now;
+    return false;
+}
+
 void CStarField::Draw(CBatcher& batcher, CTexture* texture, const CAlphaCells* cells, const CDavodavuva& world,
                       const CGameView& view, float now, bool fancy)
 {
@@ -71,12 +82,9 @@ void CStarField::DrawFancy(CBatcher& batcher, const CAlphaCells* cells, int pict
     const float cy = 0.5f * (view.m_ViewTop + view.m_ViewBottom);
     for (int i = 0; i < m_Count; ++i) {
         StarRecord& star = m_Stars[static_cast<size_t>(i)];
-        const float age = now - star.birth;
-        if (age > kFancyLife) {
-            Place(star);
-            star.birth = now;
+        float age = 0.0f;
+        if (!Age(star, now, kFancyLife, age))
             continue;
-        }
         const float f = age / kFancyLife;
         if (f > 0.75f)
             continue;
@@ -112,12 +120,9 @@ void CStarField::DrawPlain(CBatcher& batcher, const CDavodavuva& world, const CG
     const float half = 1.5f / view.m_Zoom;
     for (int i = 0; i < m_Count; ++i) {
         StarRecord& star = m_Stars[static_cast<size_t>(i)];
-        const float age = now - star.birth;
-        if (age > kPlainLife) {
-            Place(star);
-            star.birth = now;
+        float age = 0.0f;
+        if (!Age(star, now, kPlainLife, age))
             continue;
-        }
         if (star.x < view.m_ViewLeft || star.x > view.m_ViewRight || star.y < view.m_ViewBottom || star.y > view.m_ViewTop)
             continue;
         const float t = age / kPlainLife;

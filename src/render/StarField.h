@@ -45,6 +45,8 @@ public:
 
 private:
     void Place(StarRecord& star);
+    // The star's age now; false (and the star placed anew) once it has lived its life.
+    bool Age(StarRecord& star, float now, float life, float& age);
     void DrawFancy(CBatcher& batcher, const CAlphaCells* cells, int pictureWidth, const CDavodavuva& world,
                    const CGameView& view, float now);
     void DrawPlain(CBatcher& batcher, const CDavodavuva& world, const CGameView& view, float now);
