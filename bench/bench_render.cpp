@@ -6,22 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "BenchGameSetup.h"
 #include "fakes/FakeRenderDevice.h"
 #include "fakes/RecordingRenderer.h"
-#include "core/File.h"
-#include "game/Game.h"
-#include "game/GameFlags.h"
 #include "game/GameView.h"
-#include "progress/GameStats.h"
-#include "render/GameRenderer.h"
-#include "sim/SimGlobals.h"
 #include "game/LevelSetup.h"
+#include "progress/GameStats.h"
 #include "render/Batcher.h"
+#include "render/GameRenderer.h"
 #include "sim/World.h"
 
 namespace {
@@ -91,42 +86,27 @@ BENCHMARK(BM_FrameOf3000Blobs)->Unit(benchmark::kMicrosecond);
 // whole frame through the game's renderer seam, as the windowed game runs it.
 void BM_MenuWorldFrame(benchmark::State& state)
 {
-    // The statistics the game loads and saves go to a folder of the run's own.
-    char folder[] = "/tmp/tarvo-bench-XXXXXX";
-    if (!mkdtemp(folder)) {
+    CBenchGameSetup setup;
+    if (!setup.IsReady()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    SetUserDirectory(CWideString::FromUtf8(std::string(folder) + "/"));
-    // The pictures and the font the build made, as the game loads them.
-    SetInstallDirectory(CWideString::FromUtf8(std::string(TARVO_BENCH_GAME_DIR) + "/"));
-    ResetSimGlobals();
-    CManualGameClock clock(1000LL * 1000 * 1000);
-    SetGameClock(&clock);
-    {
-        auto world = std::make_unique<CDavodavuva>();
-        CGameStats stats;
-        tarvo_test::CRecordingRenderer renderer;
-        tarvo_test::CScopedFakeDevice device(1280, 720, &renderer);
-        CGameRenderer gameRenderer(renderer);
-        CGame game(*world, stats);
-        game.SetRenderer(&gameRenderer);
-        game.Initialize(false, false);
-        for (int i = 0; i < 3; ++i) { // past the start-up frames
-            game.DrawFrame();
-            clock.Advance(12500);
-            game.Update(12.5f);
-        }
-        for (auto _ : state) {
-            renderer.ClearRecord();
-            game.DrawFrame();
-        }
-        state.counters["blobs"] = world->m_BlobCount;
-        state.counters["draws"] = static_cast<double>(renderer.m_Draws.size());
-        game.SetRenderer(nullptr);
+    auto world = std::make_unique<CDavodavuva>();
+    CGameStats stats;
+    tarvo_test::CRecordingRenderer renderer;
+    tarvo_test::CScopedFakeDevice device(1280, 720, &renderer);
+    CGameRenderer gameRenderer(renderer);
+    CGame game(*world, stats);
+    game.SetRenderer(&gameRenderer);
+    game.Initialize(false, false);
+    setup.RunStartupFrames(game, [] {});
+    for (auto _ : state) {
+        renderer.ClearRecord();
+        game.DrawFrame();
     }
-    SetGameClock(nullptr);
-    std::filesystem::remove_all(folder);
+    state.counters["blobs"] = world->m_BlobCount;
+    state.counters["draws"] = static_cast<double>(renderer.m_Draws.size());
+    game.SetRenderer(nullptr);
 }
 BENCHMARK(BM_MenuWorldFrame)->Unit(benchmark::kMicrosecond);
 

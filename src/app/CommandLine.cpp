@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/File.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -15,8 +17,9 @@ void CommandLine::Parse(int argc, char** argv)
     m_Tokens.Tokenize(wide.CStr());
 
     const char* home = std::getenv("HOME");
-    if (home && *home)
-        m_HomeDirectory = NarrowToWideString(home, kConvertUser) + L"/.Tarvo";
+    m_HomeFallback = !home || !*home;
+    if (!m_HomeFallback)
+        m_HomeDirectory = PathFromNative(home) + L"/.Tarvo";
     else
         m_HomeDirectory = CWideString(L"./.Tarvo");
     wchar_t last = m_HomeDirectory.LastChar();

@@ -15,13 +15,16 @@ public:
     bool HasOption(const wchar_t* name) const { return FindOption(name) >= 0; }
 
     // ".Tarvo" under HOME (or under the current directory when HOME is unset or empty),
-    // ending in "/".
+    // ending in "/". HOME's bytes are kept as they are, whatever their encoding (kConvertPath).
     const CWideString& GetHomeDirectory() const { return m_HomeDirectory; }
+    // True when HOME was unset or empty.
+    bool IsHomeFallback() const { return m_HomeFallback; }
     const CWideString& GetInstallDirectory() const { return m_InstallDirectory; }
 
 private:
     CTokenizer m_Tokens;
     CWideString m_HomeDirectory;
+    bool m_HomeFallback = false;
     CWideString m_InstallDirectory{L"./"};
 };
 

@@ -51,7 +51,7 @@ public:
 
 void MakeUserDirectories(const CWideString& home)
 {
-    // Failures are ignored here: later writes report their own errors.
+    // A failure is logged with its reason and start-up goes on: later writes report theirs.
     MakeDirectory(home);
     MakeDirectory(home + L"Stats/");
     MakeDirectory(home + L"Stats/Backup/");
@@ -67,6 +67,8 @@ void RunFrameLoop(IAppWindow& window, IAppGame& game, IFrameLoopObserver* observ
     ClearFrameLoopExit();
     while (IsAppRunning() && !IsFrameLoopExitRequested()) {
         window.PumpEvents();
+        if (TakeCloseSignal())
+            game.OnCloseRequest();
         game.DrawFrame();
 
         MicroTime now = NowMicroseconds();
@@ -99,6 +101,8 @@ void RunFrameLoop(IAppWindow& window, IAppGame& game, IFrameLoopObserver* observ
 }
 
 } // namespace
+
+void IAppGame::OnCloseRequest() { RequestAppExit(); }
 
 CWideString DescribeOS()
 {
@@ -136,11 +140,16 @@ CWideString DescribeArch(const char* cpuinfoPath)
 AppOptions StartApp(int argc, char** argv, IAppGame& game)
 {
     InitLocale();
+    ClearAppExitRequest();
     CommandLine& cl = GetCommandLine();
     cl.Parse(argc, argv);
     SetUserDirectory(cl.GetHomeDirectory());
     SetInstallDirectory(cl.GetInstallDirectory());
     MakeUserDirectories(cl.GetHomeDirectory());
+    if (cl.IsHomeFallback())
+        LogPrint(L"User folder: %ls (HOME is not set: under the current folder)", cl.GetHomeDirectory().CStr());
+    else
+        LogPrint(L"User folder: %ls", cl.GetHomeDirectory().CStr());
 
     LogPrint(L"Commandline: %ls %ls", cl.GetTokens().GetToken(0).CStr(), cl.GetRest().CStr());
     game.PreInitialize();
@@ -176,9 +185,12 @@ int RunAppLoops(int argc, char** argv, IAppGame& game, const AppWindowFactory& m
                 IFrameLoopObserver* observer)
 {
     int status = 0;
+    CCloseSignals closeSignals;
     CWindowCursorHost cursorHost;
     SetCursorHost(&cursorHost);
-    SetAppRunning(true);
+    SetAppRunning(!IsAppExitRequested());
+    if (!IsAppRunning())
+        game.Teardown(true); // the start-up files asked to exit: no window, a normal shutdown
     while (IsAppRunning()) {
         std::unique_ptr<IAppWindow> window = makeWindow();
         if (!window || !window->Create(CWideString(L"Tarvo"), g_FullscreenVar.GetBool(), argc, argv)) {

@@ -16,6 +16,8 @@ public:
     virtual void DrawFrame() = 0;
     virtual void Update(float frameMilliseconds) = 0;
     virtual void Teardown(bool final) = 0;
+    // A close signal (SIGINT, SIGTERM, SIGHUP) arrived: by default the exit request.
+    virtual void OnCloseRequest();
 };
 
 // What it needs of the window.
@@ -50,8 +52,10 @@ struct AppOptions {
 // Start-up steps before the loops: directories, the command line and machine log lines, the
 // game's pre-initialisation, the options and the window mode.
 AppOptions StartApp(int argc, char** argv, IAppGame& game);
-// The outer loop (one window at a time) with the frame loop inside. Returns the process's exit
-// status: 0, or 1 when a window could not be created.
+// The outer loop (one window at a time) with the frame loop inside; the close signals reach the
+// game as its close request while it runs. An exit requested during start-up ends the game here,
+// with the final teardown and no window. Returns the process's exit status: 0, or 1 when a
+// window could not be created. An observer (the timedemo) hears of every frame.
 int RunAppLoops(int argc, char** argv, IAppGame& game, const AppWindowFactory& makeWindow, const AppOptions& options,
                 IFrameLoopObserver* observer = nullptr);
 // Both, then the log is closed.

@@ -11,3 +11,5 @@ void CAppGameAdapter::DrawFrame() { m_Game.DrawFrame(); }
 void CAppGameAdapter::Update(float frameMilliseconds) { m_Game.Update(frameMilliseconds); }
 
 void CAppGameAdapter::Teardown(bool final) { m_Game.Teardown(final); }
+
+void CAppGameAdapter::OnCloseRequest() { m_Game.OnWindowClosed(); }

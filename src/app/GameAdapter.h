@@ -12,6 +12,7 @@ public:
     void DrawFrame() override;
     void Update(float frameMilliseconds) override;
     void Teardown(bool final) override;
+    void OnCloseRequest() override;
 
 private:
     CGame& m_Game;

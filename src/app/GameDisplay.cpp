@@ -8,10 +8,8 @@ CGameDisplay::CGameDisplay(CGame& game) : m_Game(game), m_GameRenderer(m_Rendere
     m_Game.SetRenderer(&m_GameRenderer);
 }
 
-CGameDisplay::~CGameDisplay()
-{
-    m_Game.SetRenderer(nullptr);
-    CloseSharedX11Display();
-}
+// The windows' connection to the X server stays until the process ends: closing it unloads the
+// GL driver, which leaves a little of its memory behind.
+CGameDisplay::~CGameDisplay() { m_Game.SetRenderer(nullptr); }
 
 std::unique_ptr<CX11Window> CGameDisplay::MakeWindow() { return std::make_unique<CX11Window>(m_Input); }

@@ -29,7 +29,7 @@
 
 namespace {
 
-const char kHelp[] =
+const char kHelpStart[] =
     "Usage: tarvo-headless [options] [SCRIPT]\n"
     "\n"
     "Runs Tarvo with no window (unless --render) and no sound (unless --sound), from a\n"
@@ -43,8 +43,10 @@ const char kHelp[] =
     "  --frame-ms MS    frame time in milliseconds (default 12.5, that is 80 frames a second)\n"
     "  --view WxH       view size in pixels (default 1280x720)\n"
     "  --render         draw every frame with the game's renderer into a window of the view's\n"
-    "                   size on the X display (DISPLAY; Xvfb will do), so that @screenshot can\n"
-    "                   write what the frame shows; the run is the same as without it\n"
+    "                   size (at most 8192x8192) on the X display (DISPLAY; Xvfb will do), so\n"
+    "                   that @screenshot can write what the frame shows; the run is the same\n"
+    "                   as without it, but for a view smaller than 800x600, which the window's\n"
+    "                   view never is\n"
     "  --sound          play the sound through OpenAL's default device (or the one its\n"
     "                   configuration names); frames are then also paced to the wall clock,\n"
     "                   so the sound plays at its own speed\n"
@@ -57,39 +59,9 @@ const char kHelp[] =
     "  Any ordinary line is command text, queued for the next frame, exactly as a key binding\n"
     "  or a menu button would queue it (for example: changeLevel intro 1, fireMass 1,\n"
     "  timeDilation -2, advanceScriptText). Empty lines and lines starting with # are skipped.\n"
-    "  Lines starting with @ are directives:\n"
-    "  @frames N           run N frames\n"
-    "  @seconds S          run the frames of S seconds\n"
-    "  @until COND [N]     run frames until COND holds, at most N (default 10000); when it\n"
-    "                      does not, the line \"until COND: not reached after N frames\" is printed\n"
-    "  @continue [N]       while the card showing waits for the continue key, queue\n"
-    "                      advanceScriptText and run a frame, at most N times (default 20)\n"
-    "  @skipcards [N]      runs frames, pressing continue at each, until no card of the\n"
-    "                      level's introduction shows (at least one, at most N frames,\n"
-    "                      default 10000)\n"
-    "  @view W H           the view size in pixels (the window was resized)\n"
-    "  @enter Z L          enters level L of zone Z by number, leaving any level first, as the\n"
-    "                      map's buttons do; also the test levels of zone 22\n"
-    "  @pointer X Y        the pointer at view pixel (X, Y), y downward from the top: fireMass\n"
-    "                      aims there through the camera, as a mouse click does\n"
-    "  @aim X Y            the pointer at the view pixel that shows world point (X, Y) now\n"
-    "  @steer X Y [SPEED]  from now on, a steering hand brings the player to world point (X, Y)\n"
-    "                      and keeps it there: before each frame it moves the pointer and queues\n"
-    "                      \"fireMass 1\" / \"fireMass 0\", at most one shot each half second, aiming\n"
-    "                      for a speed of at most SPEED world units a second (default 120)\n"
-    "  @steer off          the hand lets go\n"
-    "  @press KEY          a key or button goes down (key names as in bindings.cfg: SPACE, g,\n"
-    "  @release KEY        MOUSE1 ...), through the key bindings\n"
-    "  @click              the left button pressed and released at the pointer, as the window\n"
-    "                      reports it (the menus first, then the bindings)\n"
-    "  @print              one line of the game's state (below)\n"
-    "  @stats Z            the statistics of zone Z\n"
-    "  @achievements       the eleven achievement flags\n"
-    "  @echo TEXT          prints TEXT\n"
-    "  @screenshot NAME    with --render: writes the last frame drawn as the picture\n"
-    "                      Screenshots/NAME.tga in the user's directory and prints\n"
-    "                      \"screenshot PATH\" (NAME: letters, digits, - _ and ., not first)\n"
-    "  @quit               ends the run (as closing the window does)\n"
+    "  Lines starting with @ are directives:\n";
+
+const char kHelpMiddle[] =
     "\n"
     "A directive that cannot be read prints a line starting with \"error: \" and is skipped.\n"
     "At the end of the script the run ends as if the window had been closed: the statistics\n"
@@ -99,26 +71,103 @@ const char kHelp[] =
     "< <= > >= == != and no blanks, for example: won, dead, goals<=1, time>5.\n"
     "\n"
     "Output: only what the script prints goes to standard output (the log goes to standard\n"
-    "error and to Tarvo.log). @print writes one line of blank-separated NAME=VALUE pairs:\n"
-    "  frame zone level attempt won dead finished hopeless control running paused menu intro\n"
-    "  waiting goals blobs mass x y vx vy time wintimer dilation target zoom failures variant\n"
-    "  nextzone\n"
-    "  control:  the player can act now (the game and the card showing let it, and the\n"
-    "            simulation moves)\n"
-    "  running:  the simulation moves\n"
-    "  intro:    a card of the level introduction is showing\n"
-    "  waiting:  that card holds until advanceScriptText\n"
-    "  goals:    goal objects left\n"
-    "  mass, x, y, vx, vy: the player's\n"
-    "  time:     seconds in the level; wintimer: the goal or exit timer\n"
-    "  dilation, target: the time dilation and its target; zoom: pixels per world unit\n"
-    "  variant:  the random variant's seed, 0 for the level as designed\n"
+    "error and to Tarvo.log). @print writes one line of blank-separated NAME=VALUE pairs,\n"
+    "one for each field, in this order:\n";
+
+const char kHelpEnd[] =
     "Every field of @print can also be a condition of @until.\n"
     "@stats Z writes: stats zone=Z locked= completed= mastered= levels=N followed by\n"
     "  L<level>=<attempts>/<wins> for each level record.\n"
     "\n"
     "Exit status: 0; 1 when --render finds no display to draw on; 2 for a bad command line or an\n"
     "unreadable script.\n";
+
+// The game as a field sees it between two frames.
+struct RunnerState {
+    const CDavodavuva& m_World;
+    const GameFlags& m_Flags;
+    const ScriptElement* m_Card; // the introduction's card showing, or null
+    const CGameView& m_View;
+    int64_t m_Frame;
+};
+
+// A field of the game's state, for @print, @until and the help alike.
+struct Field {
+    const char* m_Name;
+    int m_Decimals; // in @print; 0 for a whole number
+    const char* m_Help;
+    double (*m_Read)(const RunnerState& s);
+};
+
+const Field kFields[] = {
+    {"frame", 0, "frames run so far", [](const RunnerState& s) { return static_cast<double>(s.m_Frame); }},
+    {"zone", 0, "the zone", [](const RunnerState& s) { return double(s.m_World.m_Zone); }},
+    {"level", 0, "the level", [](const RunnerState& s) { return double(s.m_World.m_Level); }},
+    {"attempt", 0, "the attempt at the level", [](const RunnerState& s) { return double(s.m_World.m_Attempt); }},
+    {"won", 0, "the level is won", [](const RunnerState& s) { return double(s.m_World.m_Won); }},
+    {"dead", 0, "the player was absorbed", [](const RunnerState& s) { return double(s.m_World.m_PlayerDead); }},
+    {"finished", 0, "the level is over", [](const RunnerState& s) { return double(s.m_World.m_Finished); }},
+    {"hopeless", 0, "the level can no longer be won", [](const RunnerState& s) { return double(s.m_World.m_Hopeless); }},
+    {"control", 0, "the player can act now (the game and the card showing let it, and the\nsimulation moves)",
+     [](const RunnerState& s) {
+         return double(s.m_Flags.m_PlayerInControl && s.m_World.m_SimSpeed > 0.0f && (!s.m_Card || s.m_Card->m_InControl));
+     }},
+    {"running", 0, "the simulation moves", [](const RunnerState& s) { return double(s.m_World.m_SimSpeed > 0.0f); }},
+    {"paused", 0, "the game is paused", [](const RunnerState& s) { return double(s.m_Flags.m_Paused); }},
+    {"menu", 0, "the menu mode shown, 0 for none", [](const RunnerState& s) { return double(s.m_Flags.m_MenuMode); }},
+    {"intro", 0, "a card of the level introduction is showing", [](const RunnerState& s) { return double(s.m_Card != nullptr); }},
+    {"waiting", 0, "that card holds until advanceScriptText",
+     [](const RunnerState& s) {
+         const ScriptElement* card = s.m_Card;
+         return double(card && card->m_WaitForKey && card->m_KeyAdvances && !card->m_KeyPressed &&
+                       card->m_Time > card->m_FadeInTime);
+     }},
+    {"goals", 0, "goal objects left", [](const RunnerState& s) { return double(s.m_World.m_GoalObjectsLeft); }},
+    {"blobs", 0, "blobs in the world", [](const RunnerState& s) { return double(s.m_World.m_BlobCount); }},
+    {"mass", 3, "the player's mass", [](const RunnerState& s) { return double(s.m_World.Blob(0).m_Mass); }},
+    {"x", 3, "the player's place", [](const RunnerState& s) { return double(s.m_World.Blob(0).m_X); }},
+    {"y", 3, "", [](const RunnerState& s) { return double(s.m_World.Blob(0).m_Y); }},
+    {"vx", 3, "the player's velocity", [](const RunnerState& s) { return double(s.m_World.Blob(0).m_VX); }},
+    {"vy", 3, "", [](const RunnerState& s) { return double(s.m_World.Blob(0).m_VY); }},
+    {"time", 3, "seconds in the level", [](const RunnerState& s) { return double(s.m_World.m_LevelTime); }},
+    {"wintimer", 3, "the goal or exit timer", [](const RunnerState& s) { return double(s.m_World.m_WinTimer); }},
+    {"dilation", 4, "the time dilation", [](const RunnerState& s) { return double(s.m_World.m_TimeDilation); }},
+    {"target", 4, "its target", [](const RunnerState& s) { return double(s.m_World.m_TargetTimeDilation); }},
+    {"zoom", 4, "pixels per world unit", [](const RunnerState& s) { return double(s.m_View.m_Zoom); }},
+    {"failures", 0, "levels lost or given up in this run of the zone",
+     [](const RunnerState& s) { return double(s.m_World.m_Failures); }},
+    {"variant", 0, "the random variant's seed, 0 for the level as designed",
+     [](const RunnerState& s) { return double(s.m_World.m_VariantSeed); }},
+    {"nextzone", 0, "the zone that follows this one, 0 for the main menu",
+     [](const RunnerState& s) { return double(s.m_World.m_NextZone); }},
+};
+
+RunnerState StateOf(CGame& game, int64_t frame)
+{
+    const ScriptSequence* script = game.TutorialScript();
+    return RunnerState{game.World(), GetGameFlags(), script ? script->GetCurrent() : nullptr, game.View(), frame};
+}
+
+const Field* FindField(const std::string& name)
+{
+    for (const Field& f : kFields)
+        if (name == f.m_Name)
+            return &f;
+    return nullptr;
+}
+
+// "  NAME" padded to `width`, then the help, its later lines indented as far.
+std::string HelpEntry(const std::string& name, size_t width, const char* help)
+{
+    std::string text = "  " + name;
+    text.append(name.size() + 1 < width ? width - name.size() : 1, ' ');
+    for (const char* c = help; *c; ++c) {
+        text += *c;
+        if (*c == '\n')
+            text.append(width + 2, ' ');
+    }
+    return text + "\n";
+}
 
 std::vector<std::string> SplitWords(const std::string& line)
 {
@@ -173,7 +222,11 @@ void QueueCommand(const std::string& text)
 
 } // namespace
 
-const char* GetHeadlessHelp() { return kHelp; }
+const char* GetHeadlessHelp()
+{
+    static const std::string s_Help = CHeadlessRunner::HelpText();
+    return s_Help.c_str();
+}
 
 bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help, std::string& error)
 {
@@ -190,8 +243,6 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             }
             config.m_FrameMs = ms;
             ++i;
-        } else if (a == "--render") {
-            config.m_Render = true;
         } else if (a == "--view") {
             int w = 0, h = 0;
             if (i + 1 >= argc || std::sscanf(argv[i + 1], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 100000 ||
@@ -202,6 +253,8 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             config.m_ViewWidth = w;
             config.m_ViewHeight = h;
             ++i;
+        } else if (a == "--render") {
+            config.m_Render = true;
         } else if (a == "--sound") {
             config.m_Sound = true;
         } else if (a == "--sound-trace") {
@@ -220,11 +273,16 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             return false;
         }
     }
+    if (config.m_Render &&
+        (config.m_ViewWidth > HeadlessConfig::kMaxRenderSize || config.m_ViewHeight > HeadlessConfig::kMaxRenderSize)) {
+        error = "--render draws into a window of at most 8192x8192";
+        return false;
+    }
     return true;
 }
 
 CHeadlessRunner::CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
-                                 IAppWindow* window)
+                                 CX11Window* window)
     : m_Game(game), m_Clock(clock), m_Config(config), m_Out(out), m_Window(window)
 {
 }
@@ -287,224 +345,324 @@ bool CHeadlessRunner::RunLine(const std::string& rawLine)
     return true;
 }
 
-bool CHeadlessRunner::RunDirective(const std::string& line)
-{
-    std::vector<std::string> w = SplitWords(line);
-    const std::string& d = w[0];
-    double a = 0, b = 0;
-    auto bad = [&](const char* what) {
-        Print(FormatLine("error: %s: %s", what, line.c_str()));
-        return true;
-    };
+// The directives of a script, in the order the help lists them.
+const CHeadlessRunner::Directive CHeadlessRunner::kDirectives[] = {
+    {"@frames", "N", "run N frames", &CHeadlessRunner::RunFramesDirective},
+    {"@seconds", "S", "run the frames of S seconds", &CHeadlessRunner::RunSeconds},
+    {"@until", "COND [N]",
+     "run frames until COND holds, at most N (default 10000); when it\n"
+     "does not, the line \"until COND: not reached after N frames\" is printed",
+     &CHeadlessRunner::RunUntil},
+    {"@continue", "[N]",
+     "while the card showing waits for the continue key, queue\n"
+     "advanceScriptText and run a frame, at most N times (default 20)",
+     &CHeadlessRunner::Continue},
+    {"@skipcards", "[N]",
+     "runs frames, pressing continue at each, until no card of the\n"
+     "level's introduction shows (at least one, at most N frames,\n"
+     "default 10000)",
+     &CHeadlessRunner::SkipCards},
+    {"@enter", "Z L",
+     "enters level L of zone Z by number, leaving any level first, as the\n"
+     "map's buttons do; also the test levels of zone 22",
+     &CHeadlessRunner::EnterLevel},
+    {"@view", "W H", "the view size in pixels (the window was resized; with --render the\nwindow is)",
+     &CHeadlessRunner::SetView},
+    {"@pointer", "X Y",
+     "the pointer at view pixel (X, Y), y downward from the top: fireMass\n"
+     "aims there through the camera, as a mouse click does",
+     &CHeadlessRunner::MovePointer},
+    {"@aim", "X Y", "the pointer at the view pixel that shows world point (X, Y) now", &CHeadlessRunner::AimAt},
+    {"@steer", "X Y [SPEED]",
+     "from now on, a steering hand brings the player to world point (X, Y)\n"
+     "and keeps it there: before each frame it moves the pointer and queues\n"
+     "\"fireMass 1\" / \"fireMass 0\", at most one shot each half second, aiming\n"
+     "for a speed of at most SPEED world units a second (default 120);\n"
+     "\"@steer off\": the hand lets go",
+     &CHeadlessRunner::SteerTo},
+    {"@press", "KEY",
+     "a key or button goes down, through the key bindings (key names as in\n"
+     "bindings.cfg: SPACE, g, MOUSE1 ...)",
+     &CHeadlessRunner::PressKey},
+    {"@release", "KEY", "the key or button goes up", &CHeadlessRunner::ReleaseKey},
+    {"@click", "",
+     "the left button pressed and released at the pointer, as the window\n"
+     "reports it (the menus first, then the bindings)",
+     &CHeadlessRunner::Click},
+    {"@print", "", "one line of the game's state (below)", &CHeadlessRunner::PrintState},
+    {"@stats", "Z", "the statistics of zone Z", &CHeadlessRunner::PrintStats},
+    {"@achievements", "", "the eleven achievement flags", &CHeadlessRunner::PrintAchievements},
+    {"@echo", "TEXT", "prints TEXT", &CHeadlessRunner::Echo},
+    {"@screenshot", "NAME",
+     "with --render: writes the last frame drawn as the picture\n"
+     "Screenshots/NAME.tga in the user's directory and prints\n"
+     "\"screenshot PATH\" (NAME: letters, digits, - _ and ., not first)",
+     &CHeadlessRunner::Screenshot},
+    {"@quit", "", "ends the run (as closing the window does)", &CHeadlessRunner::Quit},
+};
 
-    if (d == "@frames") {
-        if (w.size() != 2 || !ParseNumber(w[1], a) || a < 0)
-            return bad("@frames needs a frame count");
-        return RunFrames(static_cast<int64_t>(a));
+std::string CHeadlessRunner::HelpText()
+{
+    std::string text = kHelpStart;
+    for (const Directive& d : kDirectives) {
+        std::string usage = d.m_Name;
+        if (d.m_Arguments[0])
+            usage = usage + " " + d.m_Arguments;
+        text += HelpEntry(usage, 20, d.m_Help);
     }
-    if (d == "@seconds") {
-        if (w.size() != 2 || !ParseNumber(w[1], a) || a < 0)
-            return bad("@seconds needs a time");
-        return RunFrames(static_cast<int64_t>(std::ceil(a * 1000.0 / m_Config.m_FrameMs - 1e-9)));
+    text += kHelpMiddle;
+    // A field without help of its own shares the one before it.
+    for (size_t k = 0; k < std::size(kFields); ++k) {
+        const char* help = kFields[k].m_Help;
+        std::string names = kFields[k].m_Name;
+        while (k + 1 < std::size(kFields) && !kFields[k + 1].m_Help[0])
+            names = names + ", " + kFields[++k].m_Name;
+        text += HelpEntry(names, 11, help);
     }
-    if (d == "@until") {
-        double limit = 10000;
-        if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && (!ParseNumber(w[2], limit) || limit < 0)))
-            return bad("@until needs a condition and at most a frame count");
-        bool value = false;
-        std::string error;
-        if (!EvaluateCondition(w[1], value, error))
-            return bad(error.c_str());
-        int64_t n = 0;
-        for (; !value && n < static_cast<int64_t>(limit) && !m_Over; ++n) {
-            RunFrame();
-            EvaluateCondition(w[1], value, error);
-        }
-        if (!value && !m_Over)
-            Print(FormatLine("until %s: not reached after %lld frames", w[1].c_str(), static_cast<long long>(n)));
-        return !m_Over;
-    }
-    if (d == "@continue") {
-        double limit = 20;
-        if (w.size() > 2 || (w.size() == 2 && (!ParseNumber(w[1], limit) || limit < 0)))
-            return bad("@continue takes at most a press count");
-        double waiting = 0;
-        for (int64_t n = 0; n < static_cast<int64_t>(limit) && !m_Over; ++n) {
-            ReadField("waiting", waiting);
-            if (waiting == 0.0)
-                break;
-            QueueCommand("advanceScriptText");
-            RunFrame();
-        }
-        return !m_Over;
-    }
-    if (d == "@skipcards") {
-        double limit = 10000;
-        if (w.size() > 2 || (w.size() == 2 && (!ParseNumber(w[1], limit) || limit < 0)))
-            return bad("@skipcards takes at most a frame count");
-        // The first frame runs what the script queued before (a changeLevel, say) in any case.
-        double card = 1;
-        int64_t n = 0;
-        for (; n < static_cast<int64_t>(limit) && !m_Over && card != 0.0; ++n) {
-            QueueCommand("advanceScriptText");
-            RunFrame();
-            ReadField("intro", card);
-        }
-        if (card != 0.0 && !m_Over)
-            Print(FormatLine("skipcards: a card still shows after %lld frames", static_cast<long long>(n)));
-        return !m_Over;
-    }
-    if (d == "@view") {
-        if (w.size() != 3 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b) || a <= 0 || b <= 0 || a > 100000 ||
-            b > 100000)
-            return bad("@view needs a width and a height");
-        m_Game.SetViewSize(static_cast<int>(a), static_cast<int>(b));
-        return true;
-    }
-    if (d == "@enter") {
-        if (w.size() != 3 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b) ||
-            !m_Game.EnterZoneLevel(static_cast<int>(a), static_cast<int>(b)))
-            return bad("@enter needs a zone (1 to 22) and a level");
-        return true;
-    }
-    if (d == "@pointer") {
-        if (w.size() != 3 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b) || std::fabs(a) > 1e6 ||
-            std::fabs(b) > 1e6)
-            return bad("@pointer needs a pixel position");
-        m_Game.OnPointerMove(static_cast<int>(a), static_cast<int>(b));
-        return true;
-    }
-    if (d == "@aim") {
-        if (w.size() != 3 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b))
-            return bad("@aim needs a world position");
-        Aim(static_cast<float>(a), static_cast<float>(b));
-        return true;
-    }
-    if (d == "@steer") {
-        if (w.size() == 2 && w[1] == "off") {
-            m_Steering = false;
-            if (m_ReleasePending)
-                QueueCommand("fireMass 0");
-            m_ReleasePending = false;
-            return true;
-        }
-        double speed = 120;
-        if (w.size() < 3 || w.size() > 4 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b) ||
-            (w.size() == 4 && (!ParseNumber(w[3], speed) || speed <= 0)))
-            return bad("@steer needs a world position and at most a speed, or off");
-        m_Steering = true;
-        m_SteerX = static_cast<float>(a);
-        m_SteerY = static_cast<float>(b);
-        m_SteerSpeed = static_cast<float>(speed);
-        return true;
-    }
-    if (d == "@press" || d == "@release") {
-        if (w.size() != 2)
-            return bad("a key name is needed");
-        CWideString name = CWideString::FromUtf8(w[1]);
-        int code = KeyCodeFromName(name.CStr());
-        if (code < 0)
-            return bad("unknown key");
-        KeyEvent(code, d == "@press", false);
-        return true;
-    }
-    if (d == "@click") {
-        if (!m_Game.OnPointerDown())
-            KeyEvent(kKeyMouse1, true, false);
-        m_Game.OnPointerUp();
-        KeyEvent(kKeyMouse1, false, false);
-        return true;
-    }
-    if (d == "@print") {
-        Print(DescribeState());
-        return true;
-    }
-    if (d == "@stats") {
-        if (w.size() != 2 || !ParseNumber(w[1], a) || !IsValidZone(static_cast<int>(a)))
-            return bad("@stats needs a zone number");
-        const ZoneStats& z = m_Game.Stats().m_Zones[static_cast<int>(a)];
-        std::string text = FormatLine("stats zone=%d locked=%d completed=%d mastered=%d levels=%d", static_cast<int>(a),
-                                  z.m_Locked, z.m_Completed, z.m_Mastered, static_cast<int>(z.m_Levels.size()));
-        for (const LevelStats& l : z.m_Levels)
-            text += FormatLine(" L%d=%u/%u", l.levelNumber, l.attempts, l.wins);
-        Print(text);
-        return true;
-    }
-    if (d == "@achievements") {
-        std::string text = "achievements=";
-        for (int i = 0; i < kAchievementCount; ++i)
-            text += FormatLine("%s%d", i ? "," : "", m_Game.Stats().m_Achievements[i] ? 1 : 0);
-        Print(text);
-        return true;
-    }
-    if (d == "@echo") {
-        Print(line.size() > 6 ? line.substr(6) : std::string());
-        return true;
-    }
-    if (d == "@screenshot") {
-        if (w.size() != 2 || !IsPlainName(w[1]))
-            return bad("@screenshot needs a name of letters, digits, - _ and .");
-        if (!m_Window)
-            return bad("@screenshot needs --render");
-        if (!m_FrameDrawn)
-            return bad("@screenshot: no frame has been drawn yet");
-        if (!WriteScreenshot(w[1]))
-            return bad("@screenshot could not write the picture");
-        return true;
-    }
-    if (d == "@quit") {
-        m_Game.OnWindowClosed();
-        m_Over = true;
-        return false;
-    }
-    return bad("unknown directive");
+    return text + kHelpEnd;
 }
 
-bool CHeadlessRunner::ReadField(const std::string& name, double& v) const
+bool CHeadlessRunner::RunDirective(const std::string& line)
 {
-    const CDavodavuva& world = const_cast<CGame&>(m_Game).World();
-    const GameFlags& flags = GetGameFlags();
-    const CBlob& p = world.Blob(0);
-    ScriptSequence* script = m_Game.TutorialScript();
-    if (name == "frame") v = static_cast<double>(m_Frame);
-    else if (name == "zone") v = world.m_Zone;
-    else if (name == "level") v = world.m_Level;
-    else if (name == "attempt") v = world.m_Attempt;
-    else if (name == "won") v = world.m_Won;
-    else if (name == "dead") v = world.m_PlayerDead;
-    else if (name == "finished") v = world.m_Finished;
-    else if (name == "hopeless") v = world.m_Hopeless;
-    else if (name == "control") {
-        // What a command would find: the game gives control, the card showing (if any) lets
-        // the player act, and the simulation moves.
-        ScriptElement* card = script ? script->GetCurrent() : nullptr;
-        v = flags.m_PlayerInControl && world.m_SimSpeed > 0.0f && (!card || card->m_InControl);
+    const DirectiveLine d{SplitWords(line), line};
+    for (const Directive& directive : kDirectives)
+        if (d.m_Words[0] == directive.m_Name)
+            return (this->*directive.m_Run)(d);
+    return Bad("unknown directive", d);
+}
+
+bool CHeadlessRunner::Bad(const char* what, const DirectiveLine& d)
+{
+    Print(FormatLine("error: %s: %s", what, d.m_Line.c_str()));
+    return true; // the script goes on
+}
+
+bool CHeadlessRunner::RunFramesDirective(const DirectiveLine& d)
+{
+    double n = 0;
+    if (d.m_Words.size() != 2 || !ParseNumber(d.m_Words[1], n) || n < 0)
+        return Bad("@frames needs a frame count", d);
+    return RunFrames(static_cast<int64_t>(n));
+}
+
+bool CHeadlessRunner::RunSeconds(const DirectiveLine& d)
+{
+    double seconds = 0;
+    if (d.m_Words.size() != 2 || !ParseNumber(d.m_Words[1], seconds) || seconds < 0)
+        return Bad("@seconds needs a time", d);
+    return RunFrames(static_cast<int64_t>(std::ceil(seconds * 1000.0 / m_Config.m_FrameMs - 1e-9)));
+}
+
+bool CHeadlessRunner::RunUntil(const DirectiveLine& d)
+{
+    const std::vector<std::string>& w = d.m_Words;
+    double limit = 10000;
+    if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && (!ParseNumber(w[2], limit) || limit < 0)))
+        return Bad("@until needs a condition and at most a frame count", d);
+    bool value = false;
+    std::string error;
+    if (!EvaluateCondition(w[1], value, error))
+        return Bad(error.c_str(), d);
+    int64_t n = 0;
+    for (; !value && n < static_cast<int64_t>(limit) && !m_Over; ++n) {
+        RunFrame();
+        EvaluateCondition(w[1], value, error);
     }
-    else if (name == "running") v = world.m_SimSpeed > 0.0f;
-    else if (name == "paused") v = flags.m_Paused;
-    else if (name == "menu") v = flags.m_MenuMode;
-    else if (name == "intro") v = script && script->GetCurrent();
-    else if (name == "waiting") {
-        // The card showing holds until the continue key.
-        ScriptElement* card = script ? script->GetCurrent() : nullptr;
-        v = card && card->m_WaitForKey && card->m_KeyAdvances && !card->m_KeyPressed && card->m_Time > card->m_FadeInTime;
+    if (!value && !m_Over)
+        Print(FormatLine("until %s: not reached after %lld frames", w[1].c_str(), static_cast<long long>(n)));
+    return !m_Over;
+}
+
+bool CHeadlessRunner::Continue(const DirectiveLine& d)
+{
+    double limit = 20;
+    if (d.m_Words.size() > 2 || (d.m_Words.size() == 2 && (!ParseNumber(d.m_Words[1], limit) || limit < 0)))
+        return Bad("@continue takes at most a press count", d);
+    double waiting = 0;
+    for (int64_t n = 0; n < static_cast<int64_t>(limit) && !m_Over; ++n) {
+        ReadField("waiting", waiting);
+        if (waiting == 0.0)
+            break;
+        QueueCommand("advanceScriptText");
+        RunFrame();
     }
-    else if (name == "goals") v = world.m_GoalObjectsLeft;
-    else if (name == "blobs") v = world.m_BlobCount;
-    else if (name == "mass") v = p.m_Mass;
-    else if (name == "x") v = p.m_X;
-    else if (name == "y") v = p.m_Y;
-    else if (name == "vx") v = p.m_VX;
-    else if (name == "vy") v = p.m_VY;
-    else if (name == "time") v = world.m_LevelTime;
-    else if (name == "wintimer") v = world.m_WinTimer;
-    else if (name == "dilation") v = world.m_TimeDilation;
-    else if (name == "target") v = world.m_TargetTimeDilation;
-    else if (name == "zoom") v = m_Game.View().m_Zoom;
-    else if (name == "failures") v = world.m_Failures;
-    else if (name == "variant") v = world.m_VariantSeed;
-    else if (name == "nextzone") v = world.m_NextZone;
-    else return false;
+    return !m_Over;
+}
+
+bool CHeadlessRunner::SkipCards(const DirectiveLine& d)
+{
+    double limit = 10000;
+    if (d.m_Words.size() > 2 || (d.m_Words.size() == 2 && (!ParseNumber(d.m_Words[1], limit) || limit < 0)))
+        return Bad("@skipcards takes at most a frame count", d);
+    // The first frame runs what the script queued before (a changeLevel, say) in any case.
+    double card = 1;
+    int64_t n = 0;
+    for (; n < static_cast<int64_t>(limit) && !m_Over && card != 0.0; ++n) {
+        QueueCommand("advanceScriptText");
+        RunFrame();
+        ReadField("intro", card);
+    }
+    if (card != 0.0 && !m_Over)
+        Print(FormatLine("skipcards: a card still shows after %lld frames", static_cast<long long>(n)));
+    return !m_Over;
+}
+
+bool CHeadlessRunner::EnterLevel(const DirectiveLine& d)
+{
+    double a = 0, b = 0;
+    if (d.m_Words.size() != 3 || !ParseNumber(d.m_Words[1], a) || !ParseNumber(d.m_Words[2], b) ||
+        !m_Game.EnterZoneLevel(static_cast<int>(a), static_cast<int>(b)))
+        return Bad("@enter needs a zone (1 to 22) and a level", d);
+    return true;
+}
+
+bool CHeadlessRunner::SetView(const DirectiveLine& d)
+{
+    double a = 0, b = 0;
+    if (d.m_Words.size() != 3 || !ParseNumber(d.m_Words[1], a) || !ParseNumber(d.m_Words[2], b) || a <= 0 ||
+        b <= 0 || a > 100000 || b > 100000)
+        return Bad("@view needs a width and a height", d);
+    if (m_Window) {
+        if (a > HeadlessConfig::kMaxRenderSize || b > HeadlessConfig::kMaxRenderSize)
+            return Bad("@view with --render needs a size of at most 8192 x 8192", d);
+        // The window takes the size, and the game the view its device then has.
+        m_Window->ResizeClient(static_cast<int>(a), static_cast<int>(b));
+        return true;
+    }
+    m_Game.SetViewSize(static_cast<int>(a), static_cast<int>(b));
+    return true;
+}
+
+bool CHeadlessRunner::MovePointer(const DirectiveLine& d)
+{
+    double a = 0, b = 0;
+    if (d.m_Words.size() != 3 || !ParseNumber(d.m_Words[1], a) || !ParseNumber(d.m_Words[2], b) ||
+        std::fabs(a) > 1e6 || std::fabs(b) > 1e6)
+        return Bad("@pointer needs a pixel position", d);
+    m_Game.OnPointerMove(static_cast<int>(a), static_cast<int>(b));
+    return true;
+}
+
+bool CHeadlessRunner::AimAt(const DirectiveLine& d)
+{
+    double a = 0, b = 0;
+    if (d.m_Words.size() != 3 || !ParseNumber(d.m_Words[1], a) || !ParseNumber(d.m_Words[2], b))
+        return Bad("@aim needs a world position", d);
+    Aim(static_cast<float>(a), static_cast<float>(b));
+    return true;
+}
+
+bool CHeadlessRunner::SteerTo(const DirectiveLine& d)
+{
+    const std::vector<std::string>& w = d.m_Words;
+    if (w.size() == 2 && w[1] == "off") {
+        m_Steering = false;
+        if (m_ReleasePending)
+            QueueCommand("fireMass 0");
+        m_ReleasePending = false;
+        return true;
+    }
+    double a = 0, b = 0, speed = 120;
+    if (w.size() < 3 || w.size() > 4 || !ParseNumber(w[1], a) || !ParseNumber(w[2], b) ||
+        (w.size() == 4 && (!ParseNumber(w[3], speed) || speed <= 0)))
+        return Bad("@steer needs a world position and at most a speed, or off", d);
+    m_Steering = true;
+    m_SteerX = static_cast<float>(a);
+    m_SteerY = static_cast<float>(b);
+    m_SteerSpeed = static_cast<float>(speed);
+    return true;
+}
+
+bool CHeadlessRunner::PressKey(const DirectiveLine& d) { return KeyDirective(d, true); }
+
+bool CHeadlessRunner::ReleaseKey(const DirectiveLine& d) { return KeyDirective(d, false); }
+
+bool CHeadlessRunner::KeyDirective(const DirectiveLine& d, bool pressed)
+{
+    if (d.m_Words.size() != 2)
+        return Bad("a key name is needed", d);
+    CWideString name = CWideString::FromUtf8(d.m_Words[1]);
+    int code = KeyCodeFromName(name.CStr());
+    if (code < 0)
+        return Bad("unknown key", d);
+    KeyEvent(code, pressed, false);
+    return true;
+}
+
+bool CHeadlessRunner::Click(const DirectiveLine&)
+{
+    if (!m_Game.OnPointerDown())
+        KeyEvent(kKeyMouse1, true, false);
+    m_Game.OnPointerUp();
+    KeyEvent(kKeyMouse1, false, false);
+    return true;
+}
+
+bool CHeadlessRunner::PrintState(const DirectiveLine&)
+{
+    Print(DescribeState());
+    return true;
+}
+
+bool CHeadlessRunner::PrintStats(const DirectiveLine& d)
+{
+    double a = 0;
+    if (d.m_Words.size() != 2 || !ParseNumber(d.m_Words[1], a) || !IsValidZone(static_cast<int>(a)))
+        return Bad("@stats needs a zone number", d);
+    const ZoneStats& z = m_Game.Stats().m_Zones[static_cast<int>(a)];
+    std::string text = FormatLine("stats zone=%d locked=%d completed=%d mastered=%d levels=%d", static_cast<int>(a),
+                              z.m_Locked, z.m_Completed, z.m_Mastered, static_cast<int>(z.m_Levels.size()));
+    for (const LevelStats& l : z.m_Levels)
+        text += FormatLine(" L%d=%u/%u", l.levelNumber, l.attempts, l.wins);
+    Print(text);
+    return true;
+}
+
+bool CHeadlessRunner::PrintAchievements(const DirectiveLine&)
+{
+    std::string text = "achievements=";
+    for (int i = 0; i < kAchievementCount; ++i)
+        text += FormatLine("%s%d", i ? "," : "", m_Game.Stats().m_Achievements[i] ? 1 : 0);
+    Print(text);
+    return true;
+}
+
+bool CHeadlessRunner::Echo(const DirectiveLine& d)
+{
+    Print(d.m_Line.size() > 6 ? d.m_Line.substr(6) : std::string());
+    return true;
+}
+
+bool CHeadlessRunner::Screenshot(const DirectiveLine& d)
+{
+    if (d.m_Words.size() != 2 || !IsPlainName(d.m_Words[1]))
+        return Bad("@screenshot needs a name of letters, digits, - _ and .", d);
+    if (!m_Window)
+        return Bad("@screenshot needs --render", d);
+    if (!m_FrameDrawn)
+        return Bad("@screenshot: no frame has been drawn yet", d);
+    ScreenImage image;
+    const std::string path = "Screenshots/" + d.m_Words[1] + ".tga";
+    if (!m_Game.Renderer().CaptureScreen(3, image) ||
+        !m_Game.Renderer().WriteScreenshot(image, CWideString::FromUtf8(path)))
+        return Bad("@screenshot could not write the picture", d);
+    Print("screenshot " + path);
+    return true;
+}
+
+bool CHeadlessRunner::Quit(const DirectiveLine&)
+{
+    m_Game.OnWindowClosed();
+    m_Over = true;
+    return false;
+}
+
+bool CHeadlessRunner::ReadField(const std::string& name, double& value) const
+{
+    const Field* field = FindField(name);
+    if (!field)
+        return false;
+    value = field->m_Read(StateOf(const_cast<CGame&>(m_Game), m_Frame));
     return true;
 }
 
@@ -546,33 +704,18 @@ bool CHeadlessRunner::EvaluateCondition(const std::string& condition, bool& valu
 
 std::string CHeadlessRunner::DescribeState() const
 {
-    auto f = [this](const char* name) {
-        double v = 0;
-        ReadField(name, v);
-        return v;
-    };
-    return FormatLine("frame=%lld zone=%d level=%d attempt=%d won=%d dead=%d finished=%d hopeless=%d control=%d "
-                  "running=%d paused=%d menu=%d intro=%d waiting=%d goals=%d blobs=%d mass=%.3f x=%.3f y=%.3f vx=%.3f "
-                  "vy=%.3f time=%.3f wintimer=%.3f dilation=%.4f target=%.4f zoom=%.4f failures=%d variant=%d nextzone=%d",
-                  static_cast<long long>(m_Frame), static_cast<int>(f("zone")), static_cast<int>(f("level")),
-                  static_cast<int>(f("attempt")), static_cast<int>(f("won")), static_cast<int>(f("dead")),
-                  static_cast<int>(f("finished")), static_cast<int>(f("hopeless")), static_cast<int>(f("control")),
-                  static_cast<int>(f("running")), static_cast<int>(f("paused")), static_cast<int>(f("menu")),
-                  static_cast<int>(f("intro")), static_cast<int>(f("waiting")), static_cast<int>(f("goals")), static_cast<int>(f("blobs")), f("mass"),
-                  f("x"), f("y"), f("vx"), f("vy"), f("time"), f("wintimer"), f("dilation"), f("target"), f("zoom"),
-                  static_cast<int>(f("failures")), static_cast<int>(f("variant")), static_cast<int>(f("nextzone")));
-}
-
-bool CHeadlessRunner::WriteScreenshot(const std::string& name)
-{
-    ScreenImage image;
-    if (!m_Game.Renderer().CaptureScreen(3, image))
-        return false;
-    const std::string path = "Screenshots/" + name + ".tga";
-    if (!m_Game.Renderer().WriteScreenshot(image, CWideString::FromUtf8(path)))
-        return false;
-    Print("screenshot " + path);
-    return true;
+    const RunnerState state = StateOf(const_cast<CGame&>(m_Game), m_Frame);
+    std::string text;
+    for (const Field& f : kFields) {
+        const double v = f.m_Read(state);
+        if (!text.empty())
+            text += ' ';
+        if (f.m_Decimals == 0)
+            text += FormatLine("%s=%lld", f.m_Name, static_cast<long long>(v));
+        else
+            text += FormatLine("%s=%.*f", f.m_Name, f.m_Decimals, v);
+    }
+    return text;
 }
 
 void CHeadlessRunner::Aim(float worldX, float worldY)
@@ -629,8 +772,8 @@ void CHeadlessRunner::Steer()
 namespace {
 
 // The script, line by line as it arrives, then the end of the run as closing the window ends it.
-int RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, const HeadlessConfig& config,
-              std::FILE* script, std::FILE* report, IAppWindow* window)
+void RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, const HeadlessConfig& config,
+               std::FILE* script, std::FILE* report, CX11Window* window)
 {
     game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
     adapter.Initialize(config.m_Sound, false);
@@ -654,7 +797,6 @@ int RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, co
         game.OnWindowClosed();
     SetAppRunning(false);
     adapter.Teardown(true);
-    return 0;
 }
 
 } // namespace
@@ -669,7 +811,7 @@ int RunHeadless(int argc, char** argv)
         return 2;
     }
     if (help) {
-        std::fputs(kHelp, stdout);
+        std::fputs(GetHeadlessHelp(), stdout);
         return 0;
     }
     if (!config.m_SoundTrace.empty() && !config.m_Sound) {
@@ -722,17 +864,17 @@ int RunHeadless(int argc, char** argv)
             });
         }
         CGame game(GetWorld(), GetGameStats());
+        if (sound)
+            game.SetSound(sound.get());
         // The drawing mode draws with the windowed game's renderer; without it the game has none.
         std::unique_ptr<CGameDisplay> display;
         if (config.m_Render)
             display = std::make_unique<CGameDisplay>(game);
-        if (sound)
-            game.SetSound(sound.get());
         CAppGameAdapter adapter(game);
         char windowOption[] = "window", soundOption[] = "nosound", splashOption[] = "nosplash";
         char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
         StartApp(config.m_Sound ? 3 : 4, startArgs, adapter);
-        SetAppRunning(true);
+        SetAppRunning(!IsAppExitRequested()); // an exitApp in the start-up files ends the run
         CRunnerWindowInput windowInput(game);
         std::unique_ptr<CX11Window> window;
         if (config.m_Render) {
@@ -747,7 +889,7 @@ int RunHeadless(int argc, char** argv)
             }
         }
         if (status == 0)
-            status = RunScript(game, adapter, clock, config, script, report, window.get());
+            RunScript(game, adapter, clock, config, script, report, window.get());
         if (window)
             window->Destroy();
         if (sound)

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/Clock.h"
 
 class CGame;
 class CManualGameClock;
-class IAppWindow;
+class CX11Window;
 
 // The game without a window, played by a script at a fixed frame time. Every clock the game
 // reads moves by exactly one frame time per frame, so the same script always gives the same
@@ -24,6 +25,8 @@ struct HeadlessConfig {
     // Draws every frame with the real renderer into a window of the view's size (needs an X
     // display), so that @screenshot can write what a frame shows.
     bool m_Render = false;
+    // The largest window the drawing mode makes, in each direction.
+    static constexpr int kMaxRenderSize = 8192;
 };
 
 // The runner's own command line. False with a message for a bad one; help is set for --help.
@@ -35,7 +38,7 @@ class CHeadlessRunner {
 public:
     // The window is the drawing mode's (null without it); the script is its only input.
     CHeadlessRunner(CGame& game, CManualGameClock& clock, const HeadlessConfig& config, std::FILE* out,
-                    IAppWindow* window = nullptr);
+                    CX11Window* window = nullptr);
 
     // One line of the script; false once the run is over (the game asked to exit, or "@quit").
     bool RunLine(const std::string& line);
@@ -43,18 +46,57 @@ public:
     void RunFrame();
     // The state line that "@print" writes.
     std::string DescribeState() const;
+    // What --help prints: the options, the directives and the fields.
+    static std::string HelpText();
     int64_t GetFrame() const { return m_Frame; }
     bool IsOver() const { return m_Over; }
 
 private:
+    // A directive line: its blank-separated words (the directive first) and the line itself.
+    struct DirectiveLine {
+        std::vector<std::string> m_Words;
+        const std::string& m_Line;
+    };
+    // A directive: its name, what follows the name (for the help), what it does, its handler.
+    // A handler answers false once the run is over.
+    struct Directive {
+        const char* m_Name;
+        const char* m_Arguments;
+        const char* m_Help;
+        bool (CHeadlessRunner::*m_Run)(const DirectiveLine& line);
+    };
+    static const Directive kDirectives[];
+
     bool RunDirective(const std::string& line);
+    // Prints the error line for a directive that cannot be read; the script goes on.
+    bool Bad(const char* what, const DirectiveLine& line);
+    bool RunFramesDirective(const DirectiveLine& line);
+    bool RunSeconds(const DirectiveLine& line);
+    bool RunUntil(const DirectiveLine& line);
+    bool Continue(const DirectiveLine& line);
+    bool SkipCards(const DirectiveLine& line);
+    bool EnterLevel(const DirectiveLine& line);
+    bool SetView(const DirectiveLine& line);
+    bool MovePointer(const DirectiveLine& line);
+    bool AimAt(const DirectiveLine& line);
+    bool SteerTo(const DirectiveLine& line);
+    bool PressKey(const DirectiveLine& line);
+    bool ReleaseKey(const DirectiveLine& line);
+    bool KeyDirective(const DirectiveLine& line, bool pressed);
+    bool Click(const DirectiveLine& line);
+    bool PrintState(const DirectiveLine& line);
+    bool PrintStats(const DirectiveLine& line);
+    bool PrintAchievements(const DirectiveLine& line);
+    bool Echo(const DirectiveLine& line);
+    bool Screenshot(const DirectiveLine& line);
+    bool Quit(const DirectiveLine& line);
+
     void Print(const std::string& text);
     bool RunFrames(int64_t count);
     void Steer();
     bool EvaluateCondition(const std::string& condition, bool& value, std::string& error) const;
     bool ReadField(const std::string& name, double& value) const;
     void Aim(float worldX, float worldY);
-    bool WriteScreenshot(const std::string& name);
 
     CGame& m_Game;
     CManualGameClock& m_Clock;
@@ -62,7 +104,7 @@ private:
     std::FILE* m_Out;
     int64_t m_Frame = 0;
     bool m_Over = false;
-    IAppWindow* m_Window;
+    CX11Window* m_Window;
     // A frame was drawn and not yet shown: it stays in the back buffer for @screenshot until the
     // next frame shows it.
     bool m_FrameDrawn = false;

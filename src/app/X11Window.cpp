@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -28,9 +30,8 @@ constexpr int kMinHeight = 600;
 // A windowed game leaves this much of the screen free, half on each side.
 constexpr int kWindowedMargin = 100;
 constexpr const wchar_t* kIconFile = L"Textures/nemocyte_small2.tga";
-constexpr long kEventMask =
-    KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
-    FocusChangeMask;
+constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            StructureNotifyMask | FocusChangeMask;
 
 // The window whose game is told when the display goes away (the last one created).
 IWindowInput* g_LostDisplayInput = nullptr;
@@ -75,6 +76,15 @@ SharedDisplay& GetSharedDisplay()
     return s_Shared;
 }
 
+void CloseSharedDisplay()
+{
+    SharedDisplay& shared = GetSharedDisplay();
+    if (shared.m_Display)
+        XCloseDisplay(shared.m_Display);
+    shared.m_Display = nullptr;
+    shared.m_Name.clear();
+}
+
 Display* AcquireDisplay()
 {
     SharedDisplay& shared = GetSharedDisplay();
@@ -82,7 +92,7 @@ Display* AcquireDisplay()
     const std::string wanted = name ? name : "";
     if (shared.m_Display && shared.m_Name == wanted)
         return shared.m_Display;
-    CloseSharedX11Display();
+    CloseSharedDisplay();
     shared.m_Display = XOpenDisplay(nullptr);
     shared.m_Name = wanted;
     return shared.m_Display;
@@ -105,40 +115,27 @@ void InstallErrorHandlers()
 XVisualInfo* ChooseVisual(Display* display)
 {
     const int screen = DefaultScreen(display);
-    int eightBits[] = {GLX_RGBA,       GLX_DEPTH_SIZE, 0, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                       GLX_BLUE_SIZE, 8,              None};
+    int eightBits[] = {
+        GLX_RGBA, GLX_DEPTH_SIZE, 0, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
     if (XVisualInfo* visual = glXChooseVisual(display, screen, eightBits))
         return visual;
     int plain[] = {GLX_RGBA, GLX_DEPTH_SIZE, 0, GLX_DOUBLEBUFFER, None};
     return glXChooseVisual(display, screen, plain);
 }
 
-// The position of a channel mask's lowest bit and its width, to place an 8-bit value in it.
+// An 8-bit value placed in a visual's channel mask (its bits run together).
 unsigned long PlaceChannel(uint8_t value, unsigned long mask)
 {
     if (!mask)
         return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1ul))
-        ++shift;
-    int bits = 0;
-    while ((mask >> (shift + bits)) & 1ul)
-        ++bits;
-    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                           : static_cast<unsigned long>(value) >> (8 - bits);
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const unsigned long scaled =
+        bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : static_cast<unsigned long>(value) >> (8 - bits);
     return (scaled << shift) & mask;
 }
 
 } // namespace
-
-void CloseSharedX11Display()
-{
-    SharedDisplay& shared = GetSharedDisplay();
-    if (shared.m_Display)
-        XCloseDisplay(shared.m_Display);
-    shared.m_Display = nullptr;
-    shared.m_Name.clear();
-}
 
 CX11Window::CX11Window(IWindowInput& input) : m_Input(input) {}
 
@@ -168,8 +165,7 @@ bool CX11Window::Create(const CWideString& title, bool fullscreen, int /*argc*/,
 
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_Display, m_Window, &attributes);
-    LogPrint(L"Using %ls mode: %d x %d", fullscreen ? L"fullscreen" : L"windowed", attributes.width,
-             attributes.height);
+    LogPrint(L"Using %ls mode: %d x %d", fullscreen ? L"fullscreen" : L"windowed", attributes.width, attributes.height);
     MakeRenderDevice(attributes.width, attributes.height);
     m_Fullscreen = fullscreen;
     return true;
@@ -180,14 +176,16 @@ bool CX11Window::OpenDisplay()
     const char* name = std::getenv("DISPLAY");
     m_Display = AcquireDisplay();
     if (!m_Display) {
-        LogError(L"Couldn't open the X display %ls: the game needs an X server (is DISPLAY set and the server running?)",
-                 name && name[0] ? Widen(name).CStr() : L"(DISPLAY is not set)");
+        LogError(
+            L"Couldn't open the X display %ls: the game needs an X server (is DISPLAY set and the server running?)",
+            name && name[0] ? Widen(name).CStr() : L"(DISPLAY is not set)");
         return false;
     }
     InstallErrorHandlers();
     int errorBase = 0, eventBase = 0;
     if (!glXQueryExtension(m_Display, &errorBase, &eventBase)) {
-        LogError(L"The X display %ls has no GLX extension: OpenGL cannot draw there", Widen(DisplayString(m_Display)).CStr());
+        LogError(L"The X display %ls has no GLX extension: OpenGL cannot draw there",
+                 Widen(DisplayString(m_Display)).CStr());
         return false;
     }
     // A held key repeats its presses without releases in between, so that a release binding
@@ -225,8 +223,8 @@ bool CX11Window::CreateContextAndWindow(const CWideString& title, bool fullscree
         height = m_RequestedHeight;
     } else if (!fullscreen) {
         x = y = kWindowedMargin / 2;
-        width -= kWindowedMargin;
-        height -= kWindowedMargin;
+        width = std::max(1, width - kWindowedMargin);
+        height = std::max(1, height - kWindowedMargin);
     }
 
     const Window root = RootWindow(m_Display, visual->screen);
@@ -292,8 +290,8 @@ void CX11Window::SetWindowManagerProperties(const CWideString& title, int x, int
     char* titleList[] = {narrowTitle.data()};
     XTextProperty name{};
     const bool haveName = XStringListToTextProperty(titleList, 1, &name) != 0;
-    XSetWMProperties(m_Display, m_Window, haveName ? &name : nullptr, haveName ? &name : nullptr, nullptr, 0,
-                     sizeHints, wmHints, classHint);
+    XSetWMProperties(m_Display, m_Window, haveName ? &name : nullptr, haveName ? &name : nullptr, nullptr, 0, sizeHints,
+                     wmHints, classHint);
     if (haveName)
         XFree(name.value);
     XFree(classHint);
@@ -334,7 +332,8 @@ void CX11Window::SetIcon()
                                    static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
     if (!colours)
         return;
-    colours->data = static_cast<char*>(std::calloc(static_cast<size_t>(colours->bytes_per_line) * static_cast<size_t>(h), 1));
+    colours->data =
+        static_cast<char*>(std::calloc(static_cast<size_t>(colours->bytes_per_line) * static_cast<size_t>(h), 1));
     const int maskStride = (w + 7) / 8;
     std::vector<char> mask(static_cast<size_t>(maskStride) * static_cast<size_t>(h), 0);
     const uint8_t* pixels = image->GetPixels();
@@ -356,7 +355,8 @@ void CX11Window::SetIcon()
         GC gc = XCreateGC(m_Display, m_IconPixmap, 0, nullptr);
         XPutImage(m_Display, m_IconPixmap, gc, colours, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
         XFreeGC(m_Display, gc);
-        m_IconMask = XCreateBitmapFromData(m_Display, root, mask.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
+        m_IconMask =
+            XCreateBitmapFromData(m_Display, root, mask.data(), static_cast<unsigned>(w), static_cast<unsigned>(h));
     }
     XDestroyImage(colours); // frees the pixel buffer too
 }
@@ -385,6 +385,15 @@ void CX11Window::Resize(int width, int height)
     device->GetViewSize(newWidth, newHeight);
     if (newWidth != oldWidth || newHeight != oldHeight)
         m_Input.OnWindowResized();
+}
+
+void CX11Window::ResizeClient(int width, int height)
+{
+    if (!m_Display || !m_Window || m_WindowGone || width <= 0 || height <= 0)
+        return;
+    XResizeWindow(m_Display, m_Window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(m_Display, False);
+    Resize(width, height);
 }
 
 void CX11Window::PumpEvents()

@@ -10,9 +10,9 @@ union _XEvent;
 // window mode. Create makes the render device of the new context; the window's events reach the
 // game through IWindowInput as key codes and pointer calls.
 //
-// All windows of the run share one connection to the X server (CloseSharedX11Display ends it
-// once no window is left). X protocol errors are logged and play goes on. When the X server goes away the game's progress
-// is saved (IWindowInput::OnDisplayLost), a line says why, and the process ends with status 1.
+// All windows of the run share one connection to the X server, kept until the process ends. X protocol errors are logged and play goes on. When the X server goes
+// away, the game's progress is saved (IWindowInput::OnDisplayLost), a line says why, and the
+// process ends with status 1.
 class CX11Window : public IAppWindow {
 public:
     explicit CX11Window(IWindowInput& input);
@@ -38,6 +38,9 @@ public:
     // Fullscreen windows only: out of fullscreen and iconified, or mapped and fullscreen again.
     void SetMinimized(bool minimize);
 
+    // Resizes the window's client area at once (no window manager needed) and then the view,
+    // as a ConfigureNotify would.
+    void ResizeClient(int width, int height);
     // A client size for the next Create instead of the one chosen from the screen (0 x 0), at
     // the screen's top left corner: the headless runner draws into a window of its view's size.
     void SetRequestedSize(int width, int height);
@@ -84,6 +87,3 @@ private:
     int m_RequestedWidth = 0;
     int m_RequestedHeight = 0;
 };
-
-// Closes the connection the windows share; the next Create opens one again.
-void CloseSharedX11Display();

@@ -27,7 +27,7 @@ bool ResolveSoundPath(const CWideString& path, std::string& narrow, CRepeatedLog
             LogPrint(L"%ls", line.CStr());
         return false;
     }
-    narrow = WideToNarrowString(full.CStr(), kConvertUser);
+    narrow = NativePath(full.CStr());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Tokenizer.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <strings.h>
 
@@ -24,26 +25,20 @@ public:
         int hint = tokens.GetToken(2).Compare(L"user", false) == 0 ? 1 : 0;
         CTextFile file;
         if (!file.OpenRead(name.CStr(), hint)) {
+            // A file that is there but cannot be read (a named pipe, no permission) did not run.
+            if (FileExists(name.CStr(), false))
+                m_Controller->MarkFileIncomplete(name.CStr());
             LogPrint(L"exec: couldn't find %ls", name.CStr());
             return;
         }
         if (!m_Controller->CountExec()) {
+            m_Controller->MarkFileIncomplete(name.CStr());
             LogError(L"exec %ls refused: more than %i files executed at once (a file that runs itself, or files that "
                      L"run each other?)",
                      name.CStr(), CCommandController::kMaxExecsPerRun);
             return;
         }
-        const CWideString& text = file.GetText();
-        if (text.IsEmpty())
-            return;
-        // The file's last line may lack its newline; it must not run into what is queued next.
-        if (text.LastChar() == L'\n') {
-            m_Controller->AddText(text.CStr(), text.Length());
-        } else {
-            CWideString whole(text);
-            whole.AppendChar(L'\n');
-            m_Controller->AddText(whole.CStr(), whole.Length());
-        }
+        m_Controller->QueueFileText(file.GetText(), name.CStr());
     }
 
 private:
@@ -148,13 +143,77 @@ bool CCommandController::AddText(const wchar_t* text, int length)
         length = static_cast<int>(std::wcslen(text));
     if (length == 0)
         return true;
-    if (length > kCommandBufferSize - m_TextLength) {
+    // Behind waiting file text the same room is allowed as in the buffer itself.
+    const int used = m_Waiting.empty() ? m_TextLength : m_TextLength + m_WaitingLooseLength;
+    if (length > kCommandBufferSize - used) {
         LogError(L"Command buffer overflow; %i chars discarded.", length);
         return false;
+    }
+    if (!m_Waiting.empty()) {
+        m_Waiting.push_back({std::wstring(text, static_cast<size_t>(length)), std::wstring()});
+        m_WaitingLooseLength += length;
+        return true;
     }
     std::wmemcpy(m_Text + m_TextLength, text, length);
     m_TextLength += length;
     return true;
+}
+
+void CCommandController::QueueFileText(const CWideString& text, const wchar_t* fileName)
+{
+    if (text.IsEmpty())
+        return;
+    std::wstring whole(text.CStr(), static_cast<size_t>(text.Length()));
+    // The file's last line may lack its newline; it must not run into what is queued next.
+    if (whole.back() != L'\n')
+        whole += L'\n';
+    if (m_Waiting.empty() && static_cast<int>(whole.size()) <= GetFreeSpace()) {
+        AddText(whole.c_str(), static_cast<int>(whole.size()));
+        return;
+    }
+    m_Waiting.push_back({std::move(whole), fileName ? fileName : L""});
+}
+
+void CCommandController::SkipOverlongLine(WaitingText& waiting)
+{
+    const std::wstring& t = waiting.m_Text;
+    size_t end = t.find(L'\n', waiting.m_Offset);
+    if (end == std::wstring::npos)
+        end = t.size();
+    LogError(L"%ls, line %i: a line of %i characters is longer than the command buffer (%i); skipped",
+             waiting.m_FileName.c_str(), waiting.m_Line, static_cast<int>(end - waiting.m_Offset), kCommandBufferSize);
+    MarkFileIncomplete(waiting.m_FileName.c_str());
+    waiting.m_Offset = end < t.size() ? end + 1 : end;
+    ++waiting.m_Line;
+}
+
+bool CCommandController::RefillFromWaiting()
+{
+    while (m_TextLength == 0 && !m_Waiting.empty()) {
+        WaitingText& w = m_Waiting.front();
+        const size_t left = w.m_Text.size() - w.m_Offset;
+        size_t take = left;
+        if (left > static_cast<size_t>(kCommandBufferSize)) {
+            // As many whole lines as fit.
+            size_t lastNewline = w.m_Text.rfind(L'\n', w.m_Offset + kCommandBufferSize - 1);
+            take = lastNewline == std::wstring::npos || lastNewline < w.m_Offset ? 0 : lastNewline + 1 - w.m_Offset;
+        }
+        if (take == 0) {
+            SkipOverlongLine(w);
+        } else {
+            const wchar_t* from = w.m_Text.data() + w.m_Offset;
+            std::wmemcpy(m_Text, from, take);
+            m_TextLength = static_cast<int>(take);
+            w.m_Line += static_cast<int>(std::count(from, from + take, L'\n'));
+            w.m_Offset += take;
+        }
+        if (w.m_Offset >= w.m_Text.size()) {
+            if (w.m_FileName.empty())
+                m_WaitingLooseLength -= static_cast<int>(w.m_Text.size());
+            m_Waiting.pop_front();
+        }
+    }
+    return m_TextLength > 0;
 }
 
 bool CCommandController::CountExec()
@@ -172,7 +231,7 @@ void CCommandController::ExecuteBuffer()
     if (m_RunDepth == 0)
         m_ExecsThisRun = 0;
     ++m_RunDepth;
-    while (m_TextLength >= 1) {
+    while (m_TextLength >= 1 || RefillFromWaiting()) {
         bool inQuotes = false;
         int end = 0;
         for (; end < m_TextLength; ++end) {
@@ -195,6 +254,17 @@ void CCommandController::ExecuteBuffer()
             break;
         }
     }
+    --m_RunDepth;
+}
+
+void CCommandController::ExecuteAll()
+{
+    CSmartPtr<CCommandController> self(GetRefCount() > 0 ? this : nullptr);
+    if (m_RunDepth == 0)
+        m_ExecsThisRun = 0;
+    ++m_RunDepth;
+    while (HasQueuedText())
+        ExecuteBuffer();
     --m_RunDepth;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
 
 #include "console/ConsoleVar.h"
 #include "core/RefCount.h"
@@ -49,25 +52,55 @@ public:
     CConsoleCommand* FindCommand(const wchar_t* name) const;
 
     // Appends the whole text or, when it does not fit, nothing (logged). A negative length means
-    // up to the terminator.
+    // up to the terminator. While file text waits for room (below) the text goes behind it, so
+    // that everything runs in the order it was queued.
     bool AddText(const wchar_t* text, int length = -1);
+    // Queues a file's text behind everything queued, whatever its size: what does not fit waits
+    // here and moves into the buffer at line ends whenever the buffer has run empty. A single
+    // line longer than the whole buffer is refused with the file and line named, and the file
+    // is then remembered as not run whole.
+    void QueueFileText(const CWideString& text, const wchar_t* fileName);
+    // Runs lines until a "wait" or until nothing is queued.
     void ExecuteBuffer();
+    // Runs until nothing is queued, past every "wait"; one run as far as the "exec" limit goes.
+    void ExecuteAll();
     void ExecuteLine(const wchar_t* line);
 
     int GetTextLength() const { return m_TextLength; }
     int GetFreeSpace() const { return kCommandBufferSize - m_TextLength; }
     CWideString GetText() const { return CWideString(m_Text, m_TextLength); }
+    bool HasQueuedText() const { return m_TextLength > 0 || !m_Waiting.empty(); }
     void SetWait() { m_Wait = true; }
     // Counts an "exec"; false once this run of the buffer has had too many.
     bool CountExec();
 
+    // The files that could not be run whole (a line refused, an unreadable file, too many
+    // "exec"s) since the list was last cleared.
+    void MarkFileIncomplete(const wchar_t* fileName) { m_IncompleteFiles.insert(fileName); }
+    bool WasFileIncomplete(const wchar_t* fileName) const { return m_IncompleteFiles.count(fileName) > 0; }
+    void ClearIncompleteFiles() { m_IncompleteFiles.clear(); }
+
 private:
+    // Text waiting for room in the buffer: a file's (named) or other text queued behind it.
+    struct WaitingText {
+        std::wstring m_Text;
+        std::wstring m_FileName; // empty for text that is not from a file
+        size_t m_Offset = 0;     // what has moved into the buffer already
+        int m_Line = 1;          // the file's line number at m_Offset
+    };
+    // Moves whole lines of waiting text into the empty buffer; false when there is none.
+    bool RefillFromWaiting();
+    void SkipOverlongLine(WaitingText& waiting);
+
     CConsoleCommand* m_Head = nullptr;
     wchar_t m_Text[kCommandBufferSize];
     int m_TextLength = 0;
+    std::deque<WaitingText> m_Waiting;
+    int m_WaitingLooseLength = 0; // the part of m_Waiting that is not file text
     bool m_Wait = false;
     int m_RunDepth = 0;
     int m_ExecsThisRun = 0;
+    std::set<std::wstring> m_IncompleteFiles;
 };
 
 // The game's controller and console; both start empty and are made at start-up.

@@ -70,34 +70,35 @@ struct KeyNameTable {
     KeyNameTable()
     {
         const KeyName fixed[] = {
-            {L"TAB", 9}, {L"ENTER", 13}, {L"ESCAPE", 27}, {L"SPACE", 32}, {L"BACKSPACE", 8}, {L"SEMICOLON", 59},
-            {L"DEL", 127}, {L"UPARROW", 128}, {L"DOWNARROW", 129}, {L"LEFTARROW", 130}, {L"RIGHTARROW", 131},
-            {L"LEFTALT", 132}, {L"RIGHTALT", 133}, {L"LEFTCTRL", 134}, {L"RIGHTCTRL", 135}, {L"LEFTSHIFT", 136},
-            {L"RIGHTSHIFT", 137}, {L"CAPSLOCK", 138}};
+            {L"TAB", kKeyTab}, {L"ENTER", kKeyEnter}, {L"ESCAPE", kKeyEscape}, {L"SPACE", kKeySpace},
+            {L"BACKSPACE", kKeyBackspace}, {L"SEMICOLON", kKeySemicolon}, {L"DEL", kKeyDel},
+            {L"UPARROW", kKeyUpArrow}, {L"DOWNARROW", kKeyDownArrow}, {L"LEFTARROW", kKeyLeftArrow},
+            {L"RIGHTARROW", kKeyRightArrow}, {L"LEFTALT", kKeyLeftAlt}, {L"RIGHTALT", kKeyRightAlt},
+            {L"LEFTCTRL", kKeyLeftCtrl}, {L"RIGHTCTRL", kKeyRightCtrl}, {L"LEFTSHIFT", kKeyLeftShift},
+            {L"RIGHTSHIFT", kKeyRightShift}, {L"CAPSLOCK", kKeyCapsLock}};
         for (const KeyName& k : fixed)
             Add(k.m_Name, k.m_Code);
-        for (int i = 1; i <= 12; ++i)
-            Add(L"F" + std::to_wstring(i), 138 + i);
-        const KeyName middle[] = {{L"SCROLLLOCK", 152}, {L"PAUSE", 153}, {L"INS", 154}, {L"PGDN", 156},
-            {L"PGUP", 157}, {L"HOME", 158}, {L"END", 159}, {L"KP_ENTER", 160}, {L"KP_PLUS", 161},
-            {L"KP_MINUS", 162}, {L"KP_MULTIPLY", 163}, {L"KP_DIVIDE", 164}, {L"NUMLOCK", 165}};
+        AddNumbered(L"F", 1, 12, kKeyF1);
+        const KeyName middle[] = {
+            {L"SCROLLLOCK", kKeyScrollLock}, {L"PAUSE", kKeyPause}, {L"INS", kKeyIns}, {L"PGDN", kKeyPgDn},
+            {L"PGUP", kKeyPgUp}, {L"HOME", kKeyHome}, {L"END", kKeyEnd}, {L"KP_ENTER", kKeyKpEnter},
+            {L"KP_PLUS", kKeyKpPlus}, {L"KP_MINUS", kKeyKpMinus}, {L"KP_MULTIPLY", kKeyKpMultiply},
+            {L"KP_DIVIDE", kKeyKpDivide}, {L"NUMLOCK", kKeyNumLock}};
         for (const KeyName& k : middle)
             Add(k.m_Name, k.m_Code);
-        for (int i = 0; i <= 9; ++i)
-            Add(L"KP_" + std::to_wstring(i), 166 + i);
-        const KeyName keypad[] = {{L"KP_DECIMAL", 176}, {L"KP_HOME", 177}, {L"KP_END", 178}, {L"KP_PGUP", 179},
-            {L"KP_PGDN", 180}, {L"KP_INS", 181}, {L"KP_DEL", 182}, {L"KP_UPARROW", 183}, {L"KP_DOWNARROW", 184},
-            {L"KP_LEFTARROW", 185}, {L"KP_RIGHTARROW", 186}};
+        AddNumbered(L"KP_", 0, 9, kKeyKp0);
+        const KeyName keypad[] = {
+            {L"KP_DECIMAL", kKeyKpDecimal}, {L"KP_HOME", kKeyKpHome}, {L"KP_END", kKeyKpEnd},
+            {L"KP_PGUP", kKeyKpPgUp}, {L"KP_PGDN", kKeyKpPgDn}, {L"KP_INS", kKeyKpIns}, {L"KP_DEL", kKeyKpDel},
+            {L"KP_UPARROW", kKeyKpUpArrow}, {L"KP_DOWNARROW", kKeyKpDownArrow},
+            {L"KP_LEFTARROW", kKeyKpLeftArrow}, {L"KP_RIGHTARROW", kKeyKpRightArrow}};
         for (const KeyName& k : keypad)
             Add(k.m_Name, k.m_Code);
-        for (int i = 1; i <= 5; ++i)
-            Add(L"MOUSE" + std::to_wstring(i), 199 + i);
-        for (int i = 1; i <= 4; ++i)
-            Add(L"JOY" + std::to_wstring(i), 204 + i);
-        for (int i = 1; i <= 32; ++i)
-            Add(L"AUX" + std::to_wstring(i), 208 + i);
-        Add(L"MWHEELUP", 241);
-        Add(L"MWHEELDOWN", 242);
+        AddNumbered(L"MOUSE", 1, 5, kKeyMouse1);
+        AddNumbered(L"JOY", 1, 4, kKeyJoy1);
+        AddNumbered(L"AUX", 1, 32, kKeyAux1);
+        Add(L"MWHEELUP", kKeyMWheelUp);
+        Add(L"MWHEELDOWN", kKeyMWheelDown);
         for (size_t i = 0; i < m_Texts.size(); ++i)
             m_Names.push_back({m_Texts[i].c_str(), m_Codes[i]});
         for (int c = 33; c <= 126; ++c) {
@@ -109,6 +110,12 @@ struct KeyNameTable {
     {
         m_Texts.push_back(name);
         m_Codes.push_back(code);
+    }
+    // prefix + first .. prefix + last, the first of them with code `firstCode`.
+    void AddNumbered(const wchar_t* prefix, int first, int last, int firstCode)
+    {
+        for (int n = first; n <= last; ++n)
+            Add(prefix + std::to_wstring(n), firstCode + n - first);
     }
 
     std::vector<std::wstring> m_Texts;

@@ -63,51 +63,6 @@ bool IsUsableLanguage(const CWideString& language)
     return true;
 }
 
-// Appends a language file to the buffer and runs it. A file longer than the buffer goes in
-// pieces that end at line ends, each run before the next is added.
-void FeedText(CCommandController& controller, const CWideString& fileText, const wchar_t* fileName)
-{
-    CWideString text(fileText);
-    if (!text.IsEmpty() && text.LastChar() != L'\n')
-        text.AppendChar(L'\n');
-    const wchar_t* s = text.CStr();
-    int length = text.Length();
-    int pos = 0;
-    while (pos < length) {
-        int room = controller.GetFreeSpace();
-        int rest = length - pos;
-        if (rest <= room) {
-            controller.AddText(s + pos, rest);
-            pos = length;
-        } else {
-            int cut = -1;
-            for (int i = pos + room - 1; i >= pos; --i) {
-                if (s[i] == L'\n') {
-                    cut = i + 1;
-                    break;
-                }
-            }
-            if (cut > pos) {
-                controller.AddText(s + pos, cut - pos);
-                pos = cut;
-            } else if (controller.GetTextLength() > 0) {
-                // Make room: run what is queued first (a "wait" may have left text behind).
-                controller.ExecuteBuffer();
-                continue;
-            } else {
-                // One line longer than the whole buffer: it could only run cut in two.
-                int end = pos;
-                while (end < length && s[end] != L'\n')
-                    ++end;
-                LogError(L"Localization: a line of %i characters in %ls is too long, skipped", end - pos, fileName);
-                pos = end < length ? end + 1 : end;
-                continue;
-            }
-        }
-        controller.ExecuteBuffer();
-    }
-}
-
 } // namespace
 
 const wchar_t* Localize(const wchar_t* key)
@@ -203,7 +158,9 @@ void LoadLocalization(const wchar_t* baseName)
             continue;
         }
         g_StoredCount = 0;
-        FeedText(*controller, file.GetText(), name.CStr());
+        // Run at once, to the end (past any "wait"), however long the file is.
+        controller->QueueFileText(file.GetText(), name.CStr());
+        controller->ExecuteAll();
         if (g_StoredCount == 0 && i == 0) {
             LogWarning(L"Localization: %ls holds no texts", name.CStr());
             continue;

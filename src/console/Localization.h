@@ -9,7 +9,8 @@ const wchar_t* Localize(const wchar_t* key);
 // or the "lang" setting.
 void InitLocalization();
 // Runs "<base>-<language>.loc", or "<base>-en.loc" when that is missing or holds no texts.
-// Files longer than the command buffer are fed to it in pieces at line boundaries.
+// Files longer than the command buffer are fed to it in pieces at line boundaries; the file runs
+// to its end before this returns.
 void LoadLocalization(const wchar_t* baseName);
 
 // The language chosen by InitLocalization ("en", "de", ...).

@@ -8,6 +8,14 @@
 #include "core/File.h"
 #include "core/Log.h"
 
+namespace {
+
+// Set when the player's Config.cfg could not be run whole at start-up: writing the settings
+// over it at exit would then lose the ones that never loaded.
+bool g_ConfigIncomplete = false;
+
+} // namespace
+
 void StartupCreateConsole()
 {
     CSmartPtr<CCommandController>& controller = GetCommandController();
@@ -27,11 +35,15 @@ void StartupRunConfigFiles()
         return;
     // Queued together, so that an "exec" inside one of them runs after all four: the shipped
     // bindings, the shipped defaults, the player's saved settings, the player's own bindings.
+    controller->ClearIncompleteFiles();
     controller->AddText(L"exec bindings.cfg install\n");
     controller->AddText(L"exec defaults.cfg install\n");
     controller->AddText(L"exec Config.cfg install\n");
     controller->AddText(L"exec UserBindings.cfg install\n");
-    controller->ExecuteBuffer();
+    // To the end, "wait" lines included: everything the files set must be in place before the
+    // settings are locked.
+    controller->ExecuteAll();
+    g_ConfigIncomplete = controller->WasFileIncomplete(kConfigFileName);
 }
 
 void StartupLoadLocalization()
@@ -54,6 +66,11 @@ void RunConsoleStartup(const RegisterCommandsFunction& registerGameCommands)
 
 bool WriteConfig()
 {
+    if (g_ConfigIncomplete) {
+        LogWarning(L"%ls is kept as it is and the settings are not saved: it could not be run whole at start-up",
+                   kConfigFileName);
+        return false;
+    }
     // UTF-8, which is how every configuration file is read back.
     CTextFile file(kTextUtf8);
     if (!file.OpenWriteSafe(kConfigFileName)) {
@@ -76,6 +93,7 @@ bool WriteConfig()
 
 void ShutdownConsole()
 {
+    g_ConfigIncomplete = false;
     GetConsole().Release();
     GetLog().AttachConsole(CSmartPtr<ILogListener>());
     GetCommandController().Release();

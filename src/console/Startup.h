@@ -29,7 +29,8 @@ using RegisterCommandsFunction = std::function<void(CCommandController& controll
 void RunConsoleStartup(const RegisterCommandsFunction& registerGameCommands);
 
 // Writes the saved settings to "Config.cfg" in the user's directory, through a temporary file
-// that replaces the old one only when everything was written. False (and logged) on failure.
+// that replaces the old one only when everything was written. False (and logged) on failure,
+// and when the player's Config.cfg could not be run whole at start-up: it is then kept.
 bool WriteConfig();
 // Detaches the console from the log and drops it and the controller with every command.
 void ShutdownConsole();

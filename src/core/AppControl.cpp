@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 
+#include <csignal>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -13,9 +15,16 @@ namespace {
 
 bool g_AppRunning = false;
 bool g_FrameLoopExit = false;
+bool g_ExitRequested = false;
+volatile std::sig_atomic_t g_CloseSignal = 0;
+
+constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_PreviousActions[std::size(kCloseSignals)];
 bool g_CursorShown = false;
 ICursorHost* g_CursorHost = nullptr;
 std::vector<pid_t> g_Launched;
+
+void OnCloseSignal(int) { g_CloseSignal = 1; }
 
 // Collects the browsers started earlier that have finished, so that none stays a zombie.
 void ReapLaunched()
@@ -40,9 +49,38 @@ void ClearFrameLoopExit() { g_FrameLoopExit = false; }
 
 void RequestAppExit()
 {
-    LogPrint(L"App exiting -- bye!");
+    if (!g_ExitRequested)
+        LogPrint(L"App exiting -- bye!");
+    g_ExitRequested = true;
     g_AppRunning = false;
     g_FrameLoopExit = true;
+}
+
+bool IsAppExitRequested() { return g_ExitRequested; }
+void ClearAppExitRequest() { g_ExitRequested = false; }
+
+CCloseSignals::CCloseSignals()
+{
+    g_CloseSignal = 0;
+    struct sigaction action{};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kCloseSignals); ++i)
+        sigaction(kCloseSignals[i], &action, &g_PreviousActions[i]);
+}
+
+CCloseSignals::~CCloseSignals()
+{
+    for (size_t i = 0; i < std::size(kCloseSignals); ++i)
+        sigaction(kCloseSignals[i], &g_PreviousActions[i], nullptr);
+}
+
+bool TakeCloseSignal()
+{
+    if (!g_CloseSignal)
+        return false;
+    g_CloseSignal = 0;
+    return true;
 }
 
 void SetCursorHost(ICursorHost* host) { g_CursorHost = host; }

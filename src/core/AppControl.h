@@ -9,8 +9,25 @@ void SetAppRunning(bool running);
 bool IsFrameLoopExitRequested();
 void RequestFrameLoopExit();
 void ClearFrameLoopExit();
-// Logs "App exiting -- bye!", clears the running flag and ends the frame loop.
+// Logs "App exiting -- bye!" (the first time only), clears the running flag and ends the frame
+// loop. The request stays until ClearAppExitRequest (the next start), so that an exit asked for
+// while the start-up files run ends the game once start-up is over.
 void RequestAppExit();
+bool IsAppExitRequested();
+void ClearAppExitRequest();
+
+// The signals that ask the game to close as its window's close button does: SIGINT, SIGTERM and
+// SIGHUP (the terminal it runs in was closed). While a CCloseSignals lives they only raise a
+// flag, which the frame loop takes once a frame; the handlers before it come back after.
+class CCloseSignals {
+public:
+    CCloseSignals();
+    ~CCloseSignals();
+    CCloseSignals(const CCloseSignals&) = delete;
+    CCloseSignals& operator=(const CCloseSignals&) = delete;
+};
+// True once for every close signal that arrived since the last call.
+bool TakeCloseSignal();
 
 // The system cursor. The window (when one exists) is told through the host.
 class ICursorHost {

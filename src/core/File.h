@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 
 #include "core/WideString.h"
@@ -11,8 +12,17 @@
 // directory.
 void SetUserDirectory(const CWideString& path);
 const CWideString& GetUserDirectory();
+// False until SetUserDirectory is called (the log holds its file lines until then), and again
+// after ResetUserDirectory, which also points it back at "./".
+bool IsUserDirectorySet();
+void ResetUserDirectory();
 void SetInstallDirectory(const CWideString& path);
 const CWideString& GetInstallDirectory();
+
+// A path as the bytes handed to the system, and back: our own names are UTF-8, the bytes of a
+// folder taken from the system (HOME) come back unchanged (see kConvertPath).
+std::string NativePath(const wchar_t* path);
+CWideString PathFromNative(const std::string& bytes);
 
 class CFile {
 public:
@@ -33,7 +43,10 @@ public:
 
     // Writing that never damages the file already there: the bytes go to a temporary file in
     // the same directory, and Commit flushes, syncs and renames it over the name only when
-    // every write succeeded. Closing without Commit discards the temporary file.
+    // every write succeeded. Closing without Commit discards the temporary file. A symbolic
+    // link is written through: the temporary file goes beside its target, which is replaced.
+    // A file that is read-only, or is not a regular file, is never replaced: the open fails.
+    // Every failure is logged with the full path and the system's reason.
     bool OpenWriteSafe(const wchar_t* name, bool text);
     bool Commit();
 
@@ -55,6 +68,7 @@ protected:
 
 private:
     void DiscardSafeWrite();
+    void Opened(FILE* stream, const wchar_t* name);
 
     int m_State = kClosed;
     CWideString m_Name;
@@ -63,10 +77,11 @@ private:
     int m_Size = 0;
     uint8_t* m_Data = nullptr;
     int m_Cursor = 0;
-    // Set while a safe write is open: the temporary path and the final path.
-    CWideString m_TempPath;
-    CWideString m_FinalPath;
+    // Set while a safe write is open: the temporary path and the path it replaces, as bytes.
+    std::string m_TempPath;
+    std::string m_FinalPath;
     bool m_WriteFailed = false;
+    int m_WriteError = 0; // errno of the first failed write
 };
 
 // How a text file encodes what it writes. Reading always decodes UTF-8.
@@ -101,21 +116,27 @@ private:
     CWideString m_Text;
 };
 
-// 0 on success, 22 when fopen fails.
-int OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode);
+enum class EFileOpen { Opened = 0, Failed = 22 };
+// Opens a file by its full path (a "t" in the mode is dropped).
+EFileOpen OpenNativeFile(FILE*& stream, const wchar_t* path, const wchar_t* mode);
 int StatFile(const wchar_t* path, struct stat& info);
 long FileLength(FILE* stream);
 // Opens a regular file from the user's directory, else the installation directory; its size,
-// or -1.
+// or -1. The kind of file is checked without blocking: a named pipe or device is skipped with a
+// warning naming it.
 int OpenInDirectories(const wchar_t* name, FILE*& stream);
 // Loads a whole regular file into a new[] array the caller deletes (with a null buffer only the
 // size is found). The size, or -1 (missing, not a regular file, or a short read).
 int LoadFile(const wchar_t* name, uint8_t** buffer);
+// Whether anything stands under the name (user's directory, then installation directory).
 bool FileExists(const wchar_t* name, bool userDirectoryOnly);
+// The full path of the regular file to read under the name, looked up in the same order; a
+// named pipe or device there is passed over with a warning.
 bool FindFile(const wchar_t* name, bool userDirectoryOnly, CWideString& path);
 // base + "0000" + extension in directory, with the first free four-digit counter.
 bool FindFreeName(const wchar_t* base, const wchar_t* extension, const wchar_t* directory, CWideString& name);
-// Creates a directory (mode 0777); true when it exists afterwards.
+// Creates a directory (mode 0777); true when it exists afterwards. A failure is logged with the
+// system's reason.
 bool MakeDirectory(const CWideString& path);
 
 uint32_t SwapBytes32(uint32_t value);

@@ -12,6 +12,20 @@ namespace {
 
 CLog* g_Log = nullptr;
 
+// Appends a line to text kept for later, dropping the oldest lines (at a line boundary) once it
+// grows past the bound.
+void AppendBounded(CWideString& kept, const CWideString& line)
+{
+    kept.Append(line);
+    if (kept.Length() <= CLog::kMaxPending)
+        return;
+    const wchar_t* s = kept.CStr();
+    int cut = kept.Length() - CLog::kMaxPending / 2;
+    while (cut < kept.Length() && s[cut - 1] != L'\n')
+        ++cut;
+    kept.Assign(CWideString(s + cut));
+}
+
 int LogV(const wchar_t* prefix, const wchar_t* format, va_list args)
 {
     if (!format)
@@ -35,15 +49,29 @@ CLog::~CLog() { Close(); }
 void CLog::Open(const wchar_t* name)
 {
     Close();
+    m_FileName = name;
+    m_FileTried = false;
+    if (IsUserDirectorySet())
+        OpenFile();
+}
+
+void CLog::OpenFile()
+{
+    m_FileTried = true; // before anything is logged from here
     auto* file = new CTextFile(kTextUtf8);
-    if (!file->OpenAppend(name)) {
+    if (!file->OpenAppend(m_FileName.CStr())) {
         delete file;
+        m_HeldForFile.Clear();
         return;
     }
     file->SetAutoFlush(true);
     m_File = file;
     WriteLine(std::wstring(100, L'-').c_str());
     WriteBanner(L"opened");
+    if (!m_HeldForFile.IsEmpty()) {
+        m_File->WriteText(m_HeldForFile.CStr(), m_HeldForFile.Length());
+        m_HeldForFile.Clear();
+    }
 }
 
 void CLog::WriteBanner(const wchar_t* what)
@@ -71,6 +99,12 @@ void CLog::WriteLine(const wchar_t* text)
     CWideString line(text);
     if (line.LastChar() != L'\n')
         line.AppendChar(L'\n');
+    if (!m_File && !m_FileTried && !m_FileName.IsEmpty()) {
+        if (IsUserDirectorySet())
+            OpenFile();
+        else
+            AppendBounded(m_HeldForFile, line);
+    }
     if (m_File)
         m_File->WriteText(line.CStr(), line.Length());
     std::string bytes = line.ToUtf8();
@@ -78,15 +112,7 @@ void CLog::WriteLine(const wchar_t* text)
     if (m_Console) {
         m_Console->Print(line.CStr());
     } else {
-        m_Pending.Append(line);
-        if (m_Pending.Length() > kMaxPending) {
-            // Drop the oldest lines, cutting at a line boundary.
-            const wchar_t* s = m_Pending.CStr();
-            int cut = m_Pending.Length() - kMaxPending / 2;
-            while (cut < m_Pending.Length() && s[cut - 1] != L'\n')
-                ++cut;
-            m_Pending.Assign(CWideString(s + cut));
-        }
+        AppendBounded(m_Pending, line);
     }
 }
 

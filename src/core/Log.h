@@ -13,6 +13,9 @@ public:
 // The one log of the process: every line goes to "Tarvo.log" in the user's directory, to
 // standard error (as UTF-8 bytes; the stream is never made wide-oriented) and to the attached
 // listener. Lines logged while none is attached are kept and handed over when one attaches.
+// The file is opened only once the user's directory is set: lines logged before that (while
+// the command line is read) are held and written to it then, so the log never lands in the
+// working folder.
 class CLog {
 public:
     static constexpr int kBufferSize = 4096;
@@ -23,6 +26,8 @@ public:
     CLog();
     ~CLog();
 
+    // Names the log file; it opens now when the user's directory is set, else at the first
+    // line logged after it is.
     void Open(const wchar_t* name);
     void Close();
     void WriteLine(const wchar_t* text);
@@ -31,11 +36,15 @@ public:
     const CWideString& GetPending() const { return m_Pending; }
 
 private:
+    void OpenFile();
     void WriteBanner(const wchar_t* what);
 
     CTextFile* m_File = nullptr;
+    CWideString m_FileName;
+    bool m_FileTried = false;
     CSmartPtr<ILogListener> m_Console;
     CWideString m_Pending;
+    CWideString m_HeldForFile;
 };
 
 // The process-wide log, created (and its file opened) on first use.

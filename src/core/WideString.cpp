@@ -231,6 +231,8 @@ CWideString CWideString::FromUtf8(std::string_view bytes)
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
+// A byte of a file name that is not valid UTF-8 is kept as this lone surrogate plus the byte.
+constexpr unsigned kRawByteBase = 0xDC00;
 
 void PutUtf8(std::string& out, unsigned c)
 {
@@ -280,7 +282,10 @@ std::string EncodeUtf8(const wchar_t* text, size_t length)
     return out;
 }
 
-std::wstring DecodeUtf8(const char* bytes, size_t length, int* invalidCount)
+namespace {
+
+// invalidAsRawBytes: an invalid byte becomes U+DC00 + byte instead of U+FFFD.
+std::wstring DecodeUtf8Bytes(const char* bytes, size_t length, int* invalidCount, bool invalidAsRawBytes)
 {
     std::wstring out;
     int bad = 0;
@@ -304,7 +309,7 @@ std::wstring DecodeUtf8(const char* bytes, size_t length, int* invalidCount)
             } else if (c >= 0xF0 && c <= 0xF4) {
                 extra = 3, cp = c & 0x07, minimum = 0x10000;
             } else {
-                out += kReplacement, ++bad, ++i;
+                out += invalidAsRawBytes ? static_cast<wchar_t>(kRawByteBase + c) : kReplacement, ++bad, ++i;
                 continue;
             }
             size_t j = i + 1;
@@ -318,7 +323,7 @@ std::wstring DecodeUtf8(const char* bytes, size_t length, int* invalidCount)
             }
             if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
                 // One replacement for the lead byte; the scan resumes at the next byte.
-                out += kReplacement, ++bad, ++i;
+                out += invalidAsRawBytes ? static_cast<wchar_t>(kRawByteBase + c) : kReplacement, ++bad, ++i;
                 continue;
             }
             out += static_cast<wchar_t>(cp);
@@ -328,6 +333,27 @@ std::wstring DecodeUtf8(const char* bytes, size_t length, int* invalidCount)
     if (invalidCount)
         *invalidCount = bad;
     return out;
+}
+
+std::string EncodePathBytes(const wchar_t* text, size_t length)
+{
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        unsigned c = static_cast<unsigned>(text[i]);
+        if (c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF)
+            out += static_cast<char>(c - kRawByteBase);
+        else
+            PutUtf8(out, c);
+    }
+    return out;
+}
+
+} // namespace
+
+std::wstring DecodeUtf8(const char* bytes, size_t length, int* invalidCount)
+{
+    return DecodeUtf8Bytes(bytes, length, invalidCount, false);
 }
 
 char* WideToNarrow(const wchar_t* text, int length, EConvertMode mode)
@@ -345,6 +371,8 @@ char* WideToNarrow(const wchar_t* text, int length, EConvertMode mode)
                 break; // not representable in this locale: the text ends here
             out.append(buf, k);
         }
+    } else if (mode == kConvertPath) {
+        out = EncodePathBytes(text, n);
     } else {
         out = EncodeUtf8(text, n);
     }
@@ -380,7 +408,7 @@ wchar_t* NarrowToWide(const char* text, int byteLength, EConvertMode mode, int* 
         if (invalidCount)
             *invalidCount = bad;
     } else {
-        out = DecodeUtf8(text, n, invalidCount);
+        out = DecodeUtf8Bytes(text, n, invalidCount, mode == kConvertPath);
     }
     wchar_t* r = new wchar_t[out.size() + 1];
     std::wmemcpy(r, out.data(), out.size());

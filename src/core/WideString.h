@@ -67,7 +67,10 @@ private:
 // kConvertUtf8 is always UTF-8 and needs no installed locale. kConvertUser follows the
 // character-type locale taken from the environment; where that locale is UTF-8 or plain ASCII
 // (the "C" locale) UTF-8 is used, so that names outside ASCII survive.
-enum EConvertMode { kConvertUser, kConvertUtf8 };
+// kConvertPath is for file names: UTF-8, except that a byte which is not part of valid UTF-8
+// becomes U+DC80 + byte and turns back into that same byte, so that a folder named in any
+// encoding (HOME above all) comes back byte for byte, whatever the locale.
+enum EConvertMode { kConvertUser, kConvertUtf8, kConvertPath };
 
 // Sets the character-type locale from the environment. Numbers stay in the C locale.
 void InitLocale();

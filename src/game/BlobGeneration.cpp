@@ -1,11 +1,12 @@
-// Blob generation: the player of every zone, the shared helpers, and the blobs of the menu world,
-// the introduction and the ambient branch (zones 0-9).
+// Blob generation: the shared helpers, and the blobs of the menu world, the introduction and the
+// ambient branch (zones 0-9). The player of every zone is made by the level rules.
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/Math.h"
 #include "game/BlobGenerationRules.h"
+#include "game/LevelRules.h"
 #include "game/LevelSetup.h"
 #include "sim/BlobBrain.h"
 #include "sim/World.h"
@@ -93,130 +94,7 @@ void BlobRules::MakeCreature(int32_t brainType) const
     m_Blob.m_Brain = new CBlobBrain(brainType);
 }
 
-// ---- the player ----
-
 namespace {
-
-constexpr float kShrink = 0.83f; // f: each step down a zone's ladder of player sizes
-
-float Pow(float f, float e) { return std::pow(f, e); }
-
-void MakePlayer(CDavodavuva& w, CBlob& p)
-{
-    const int zone = w.m_Zone, level = w.m_Level;
-    const float L = static_cast<float>(level);
-    const float S = w.m_SpawnSize;
-    const float e = w.m_RadiusExponent;
-    const float R = g_ArenaBottom;
-    float size = 0.6f; // radius in spawn sizes
-    float mass = -1.0f;
-    // Several force levels start the player off-centre, on its orbit.
-    bool offCentre = false;
-    switch (zone) {
-    case 0:
-        mass = 500.0f * w.m_CollapseMassRef;
-        break;
-    case 1:
-        if (level == 1) {
-            size = 0.7f;
-            p.m_X = 0.3333f * g_ArenaLeft;
-        } else if (level == 2) {
-            size = 0.75f;
-        }
-        break;
-    case 2:
-        size = level == 1 ? 0.5f : 0.63f;
-        break;
-    case 3:
-        switch (level) {
-        case 1: size = 0.3f; break;
-        case 2: size = 0.4f; break;
-        case 3: mass = 0.3f * w.m_CollapseMassRef; break;
-        case 4: size = 0.1f; break;
-        default: break;
-        }
-        break;
-    case 4: size = Pow(kShrink, 2.0f * L + 6.0f); break;
-    case 5: size = 0.1f * Pow(0.8f, L); break;
-    case 6: size = Pow(kShrink, 2.0f * L + 4.0f); break;
-    case 7: size = Pow(kShrink, L + 12.0f); break;
-    case 8: size = 0.1f * Pow(0.8f, L + 3.0f); break;
-    case 9: size = Pow(kShrink, 1.3f * L + 10.0f); break;
-    case 10:
-        size = level == 1 ? 0.5f : level == 2 ? 0.6f : 0.4f;
-        offCentre = level != 2;
-        break;
-    case 11:
-        size = level == 1 ? 0.4f : 0.6f;
-        offCentre = level != 2;
-        break;
-    case 12:
-        if (level == 1) {
-            size = Pow(kShrink, 7.0f);
-            offCentre = true;
-        } else if (level == 2) {
-            size = Pow(kShrink, 9.0f);
-            p.m_X = 0.58f * R;
-            p.m_Y = 0.58f * R;
-        } else {
-            size = 0.5f;
-            offCentre = true;
-        }
-        break;
-    case 14:
-        size = level == 1 ? 1.5f : 0.2f;
-        offCentre = true;
-        break;
-    case 15:
-        size = Pow(kShrink, L + 8.0f);
-        offCentre = true;
-        break;
-    case 17:
-        size = 0.2f;
-        offCentre = true;
-        break;
-    case 22:
-        switch (level) {
-        case 1:
-            size = 0.6f;
-            p.m_X = 0.15f * g_ArenaRight;
-            p.m_VX = -0.075f * g_ArenaRight;
-            break;
-        case 2: size = 0.99f; offCentre = true; break;
-        case 3: size = 0.3f; break;
-        case 4:
-            size = 0.99f;
-            p.m_X = 0.2f * g_ArenaRight;
-            p.m_Y = 0.2f * R;
-            break;
-        case 5:
-            size = 0.3f;
-            p.m_X = 0.75f * g_ArenaLeft;
-            p.m_Y = 0.75f * g_ArenaTop;
-            break;
-        case 6:
-            size = 2.0f;
-            p.m_IsAttractor = true;
-            p.m_IsFrozen = true;
-            break;
-        case 7: size = 0.6f; break;
-        default: size = 0.5f; break;
-        }
-        break;
-    default:
-        break;
-    }
-    if (offCentre) {
-        p.m_X = 0.15f * g_ArenaRight;
-        p.m_Y = 0.15f * R;
-    }
-    if (mass > 0.0f)
-        p.SetMass(mass, e);
-    else
-        p.SetRadius(size * S, e);
-    if (zone == 22 && level == 3)
-        p.m_X = -10.0f * p.m_Radius;
-}
 
 // ---- zones 0-9 ----
 
@@ -349,10 +227,6 @@ void GenerateBlob(CDavodavuva& w, int32_t i, int32_t attempt)
         b.m_HasBrain = false;
         b.m_SeedCount = 10;
         MakePlayer(w, b);
-        if (w.m_StartZoom < 0.0f)
-            w.m_StartZoom = std::min(30.0f / b.m_Radius, 1.5f);
-        if (w.m_Zone == 11 && w.m_Level == 2)
-            w.m_StartZoom *= 0.25f;
         w.m_PlayerStartMass = b.m_Mass;
         return;
     }

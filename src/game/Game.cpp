@@ -266,18 +266,23 @@ void CGame::Update(float frameMilliseconds)
     }
 }
 
+bool GameRamp::Advance(float step, float speed, float& factor)
+{
+    if (m_Delay > 0.0f)
+        m_Delay -= step;
+    if (m_Delay > 0.0f || m_Direction == 0)
+        return false;
+    factor = std::clamp(1.0f - step * speed, 0.001f, 0.999f);
+    return true;
+}
+
 void CGame::RunTimeRamp(float step)
 {
-    if (!IsTimeControlAllowed())
+    float e = 1.0f;
+    if (!IsTimeControlAllowed() || !m_TimeRamp.Advance(step, g_RampSpeedVar.GetFloat(), e))
         return;
-    GameRamp& ramp = m_TimeRamp;
-    if (ramp.m_Delay > 0.0f)
-        ramp.m_Delay -= step;
-    if (ramp.m_Delay > 0.0f || ramp.m_Direction == 0)
-        return;
-    const float e = std::clamp(1.0f - step * g_RampSpeedVar.GetFloat(), 0.001f, 0.999f);
     float& target = m_World.m_TargetTimeDilation;
-    if (ramp.m_Direction < 0)
+    if (m_TimeRamp.m_Direction < 0)
         target = std::max(target * e, 1.0f / m_World.m_MaxSlowdown);
     else
         target = std::min(target / e, m_World.m_MaxTimeDilation);
@@ -285,15 +290,10 @@ void CGame::RunTimeRamp(float step)
 
 void CGame::RunZoomRamp(float step)
 {
-    if (!IsZoomAllowed())
+    float e = 1.0f;
+    if (!IsZoomAllowed() || !m_ZoomRamp.Advance(step, g_ZoomRampSpeedVar.GetFloat(), e))
         return;
-    GameRamp& ramp = m_ZoomRamp;
-    if (ramp.m_Delay > 0.0f)
-        ramp.m_Delay -= step;
-    if (ramp.m_Delay > 0.0f || ramp.m_Direction == 0)
-        return;
-    const float e = std::clamp(1.0f - step * g_ZoomRampSpeedVar.GetFloat(), 0.001f, 0.999f);
-    Zoom(ramp.m_Direction < 0 ? -1 : 1, e);
+    Zoom(m_ZoomRamp.m_Direction < 0 ? -1 : 1, e);
 }
 
 void CGame::AdvanceSplash(float step)
@@ -423,8 +423,9 @@ void CGame::RestartCurrentLevel(bool newLevel)
     m_View.ResetForLevel(TutorialScript());
     // On a touch screen the orbits of the first force levels are drawn until the player has
     // had a second try at them.
-    if (m_World.m_MultiTouch && m_World.m_Level == 1 && (m_World.m_Zone == 10 || m_World.m_Zone == 13) &&
-        m_Stats.GetLevelStats(10, 1).attempts < 2)
+    const int zone = m_World.m_Zone;
+    if (m_World.m_MultiTouch && m_World.m_Level == 1 && (zone == kZoneForceReception || zone == kZoneWarpedChaos) &&
+        m_Stats.GetLevelStats(kZoneForceReception, 1).attempts < 2)
         g_DrawOrbitVar.SetInt(1);
     m_Renderer->ResetForLevel();
 }

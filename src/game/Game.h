@@ -49,11 +49,18 @@ public:
     uint32_t NowMilliseconds() override;
 };
 
+// What a tap of a time ramp key (let go before its ramp starts) does to the time dilation.
+enum class ERampTap { BackToNormal = 0, ToFastest = 1, ToSlowest = 2 };
+
 // Hold-to-ramp state of the time and zoom keys.
 struct GameRamp {
     float m_Delay = -1.0f; // seconds before the ramp starts; -1 when idle
     int m_Direction = 0;   // -1, 0, +1
-    int m_TapAction = 0;   // time ramp only: 0 none, 1 to the fastest, 2 to the slowest
+    ERampTap m_Tap = ERampTap::BackToNormal; // the time ramp's only
+
+    // One frame of `step` seconds: the hold delay runs down. True once the ramp runs, with the
+    // frame's factor for a ramp of the given speed.
+    bool Advance(float step, float speed, float& factor);
 };
 
 // The game above the world: start-up, the per-frame update, the level flow between the main

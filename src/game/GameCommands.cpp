@@ -61,19 +61,6 @@ void SnapNearOne(float& t, float low, float high)
         t = 1.0f;
 }
 
-struct ZoneName {
-    const wchar_t* m_Name;
-    int m_Zone;
-};
-
-constexpr ZoneName kZoneNames[] = {
-    {L"intro", 1},     {L"ambient1", 2},   {L"ambient2", 3},   {L"ambient3a", 4}, {L"ambient3b", 5},
-    {L"ambient3c", 6}, {L"ambient4a", 7},  {L"ambient4b", 8},  {L"ambient4c", 9}, {L"force1", 10},
-    {L"force2", 11},   {L"force3a", 12},   {L"force3b", 13},   {L"force3c", 14},  {L"force4a", 15},
-    {L"force4b", 16},  {L"force4c", 17},   {L"smart1", 18},    {L"smart2", 19},   {L"smart3", 20},
-    {L"smart4", 21},
-};
-
 struct MenuModeName {
     const wchar_t* m_Name;
     int m_Mode;
@@ -145,12 +132,12 @@ public:
             return;
         World().ClearLevel();
         int zone = 0;
-        for (const ZoneName& z : kZoneNames) {
-            if (IsArg(tokens, 1, z.m_Name))
-                zone = z.m_Zone;
+        for (const ZoneInfo& z : kZoneTable) {
+            if (z.m_CommandName && IsArg(tokens, 1, z.m_CommandName))
+                zone = z.m_Number;
         }
         if (zone == 0)
-            return; // "menu", "test" and unknown names stop here
+            return; // the menu's world, the test levels and unknown names stop here
         int level = 0;
         if (tokens.GetCount() >= 3) {
             level = ArgInt(tokens, 2);
@@ -306,7 +293,7 @@ public:
         m_Game.LeaveLevel();
         const bool won = world.m_Won;
         if (won) {
-            if (world.m_Zone == 10 && world.m_Level == 1)
+            if (world.m_Zone == kZoneForceReception && world.m_Level == 1)
                 g_DrawOrbitVar.SetInt(1); // orbits are drawn from here on
             if (world.m_Level < kMaxLevelNumber)
                 ++world.m_Level;
@@ -467,12 +454,17 @@ public:
         if (n == 0) {
             // Released: a tap (the ramp had not started yet) jumps instead.
             if (m_Game.IsTimeControlAllowed() && ramp.m_Delay > 0.0f) {
-                if (ramp.m_TapAction == 1)
+                switch (ramp.m_Tap) {
+                case ERampTap::ToFastest:
                     t = world.m_MaxTimeDilation;
-                else if (ramp.m_TapAction == 2)
+                    break;
+                case ERampTap::ToSlowest:
                     t = 1.0f / world.m_MaxSlowdown;
-                else
+                    break;
+                case ERampTap::BackToNormal:
                     t = 1.0f;
+                    break;
+                }
             }
             if (m_Game.IsTimeControlAllowed())
                 SnapNearOne(t, 0.85f, 1.1764705f);
@@ -482,13 +474,13 @@ public:
         if (!m_Game.IsTimeControlAllowed() || n == ramp.m_Direction)
             return;
         if (std::fabs(t - 1.0f) <= 0.001f)
-            ramp.m_TapAction = n > 0 ? 1 : 2;
+            ramp.m_Tap = n > 0 ? ERampTap::ToFastest : ERampTap::ToSlowest;
         else if (n < 0 && t < 0.999f)
-            ramp.m_TapAction = 2;
+            ramp.m_Tap = ERampTap::ToSlowest;
         else if (n > 0 && t > 1.001f)
-            ramp.m_TapAction = 1;
+            ramp.m_Tap = ERampTap::ToFastest;
         else
-            ramp.m_TapAction = 0;
+            ramp.m_Tap = ERampTap::BackToNormal;
         ramp.m_Delay = g_RampStartVar.GetFloat();
         ramp.m_Direction = n;
     }

@@ -6,7 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Log.h"
-#include "game/LevelSetupInternal.h"
+#include "game/LevelRules.h"
 #include "game/ScriptSequence.h"
 #include "progress/ZoneTable.h"
 #include "sim/BlobBrain.h"
@@ -74,20 +74,6 @@ void ApplyDefaults(CDavodavuva& w)
     w.SetHintScript(nullptr);
     w.m_HintScriptTime = 120.0f;
     w.m_ZoneCode = GetZoneCode(w.m_Zone);
-}
-
-void ApplyZoneRules(CDavodavuva& w, LevelDesign& design, int32_t menuWorldSeed)
-{
-    const int zone = w.m_Zone;
-    if (zone >= 0 && zone <= 9)
-        SetupAmbientZone(w, design, menuWorldSeed);
-    else if (zone >= 10 && zone <= 17)
-        SetupForceZone(w, design);
-    else if (zone >= 18 && zone <= 21)
-        SetupSmartZone(w, design);
-    else if (zone == 22)
-        SetupTestZone(w, design);
-    // Any other number keeps the defaults.
 }
 
 void PlaceArena(CDavodavuva& w, const LevelDesign& design)
@@ -331,7 +317,7 @@ void BuildIntroduction(CDavodavuva& w, LevelDesign& design, bool milestone)
     AddZoneCards(w, *script);
     w.SetTutorialScript(std::move(script));
 
-    if (w.m_Zone == 18 && w.m_Level == 2) {
+    if (design.m_DeathTipHint) {
         // Played after two minutes without slow motion.
         auto hint = std::make_unique<ScriptSequence>();
         auto* e = new ScriptElement;
@@ -348,14 +334,14 @@ void BuildIntroduction(CDavodavuva& w, LevelDesign& design, bool milestone)
 }
 
 // Endless levels that are milestones get a goal card of their own on the first try.
+constexpr int32_t kMilestoneLevels[] = {2, 3, 4, 5, 6, 10, 11, 12, 13, 20};
+
 bool IsMilestoneLevel(int32_t level)
 {
-    switch (level) {
-    case 2: case 3: case 4: case 5: case 6: case 10: case 11: case 12: case 13: case 20:
-        return true;
-    default:
-        return false;
-    }
+    for (int32_t milestone : kMilestoneLevels)
+        if (level == milestone)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -382,7 +368,7 @@ void SetupLevel(CDavodavuva& w, int32_t menuWorldSeed)
 {
     ApplyDefaults(w);
     LevelDesign design;
-    ApplyZoneRules(w, design, menuWorldSeed);
+    ApplyLevelRules(w, design, menuWorldSeed);
 
     PlaceArena(w, design);
 
@@ -406,14 +392,10 @@ void SetupLevel(CDavodavuva& w, int32_t menuWorldSeed)
     BuildIntroduction(w, design, milestone);
     w.m_EnteredFromPreviousZone = false;
 
-    if (w.m_Zone == 0) {
-        w.m_StarSize *= 1.75f;
-    } else if (w.m_Zone == 1 && w.m_Level == 1) {
-        w.m_StarSize *= 2.0f;
-        w.m_ExitCircle = Circle(0.3333f * g_ArenaRight, 0.0f, w.m_SpawnSize);
-    } else if (w.m_Zone == 1 && w.m_Level == 2) {
-        w.m_StarSize *= 2.0f;
-    }
+    if (design.m_StarSizeScale)
+        w.m_StarSize *= *design.m_StarSizeScale;
+    if (design.m_ExitAt)
+        w.m_ExitCircle = Circle(*design.m_ExitAt * g_ArenaRight, 0.0f, w.m_SpawnSize);
 }
 
 // ---- the hook ----

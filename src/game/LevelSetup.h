@@ -7,9 +7,9 @@
 class CBlob;
 class CDavodavuva;
 
-// Every level of the game is defined here in code: SetupLevel writes the world's settings,
-// walls and introduction cards for the world's zone, level and attempt; GenerateBlob makes one
-// blob of it. Both draw their randomness from the game's generator, which the world seeds
+// Every level of the game is defined here: SetupLevel writes the world's settings, walls and
+// introduction cards for the world's zone, level and attempt from the level tables
+// (LevelRules.h); GenerateBlob makes one blob of it. Both draw their randomness from the game's generator, which the world seeds
 // before each (so a level and each of its random variants always come out the same).
 
 // menuWorldSeed is the level seed of the world behind the main menu (zone 0), which should

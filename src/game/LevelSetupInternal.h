@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "core/WideString.h"
 
 class CDavodavuva;
 
-// Shared by the level setup files: what a zone's rules decide besides the world's own fields,
-// and the branch functions that decide it.
+// Shared by the level setup files: what a zone's rules decide besides the world's own fields.
 
 // What the introduction draws next to the goal (or the tip) line.
 enum class EPicture { None, Antimatter, Repulsor, Attractor, Target, Creature };
@@ -23,6 +23,11 @@ struct LevelDesign {
     bool m_AbsorbingWall = false;  // the circle of a circle arena dissolves what crosses it
     bool m_HalfWidth = false;      // the arena is half as wide
     bool m_AbsorbingRightWall = false;
+    // The exit circle's centre on the x axis, in halves of the arena's width; none without.
+    std::optional<float> m_ExitAt;
+    std::optional<float> m_StarSizeScale;
+    // The death tip is also a hint card, played after two minutes without slow motion.
+    bool m_DeathTipHint = false;
 };
 
 // A level's tip key: the touch form ("...Touch") in touch mode.
@@ -32,9 +37,3 @@ CWideString MouseTipKey(const CDavodavuva& world, const wchar_t* key);
 
 // The arena scale that grows slowly with n: 0.3 sqrt(n) + 3.
 float GrowingScale(int32_t n);
-
-// The zone rules, applied over the defaults. Zones 0-9, 10-17, 18-21 and 22.
-void SetupAmbientZone(CDavodavuva& world, LevelDesign& design, int32_t menuWorldSeed);
-void SetupForceZone(CDavodavuva& world, LevelDesign& design);
-void SetupSmartZone(CDavodavuva& world, LevelDesign& design);
-void SetupTestZone(CDavodavuva& world, LevelDesign& design);

@@ -13,14 +13,11 @@ namespace {
 const wchar_t* const kStatsFileName = L"Tarvo.sta";
 const wchar_t* const kRemoteStatsFileName = L"Tarvo_Remote.sta";
 const wchar_t* const kBackupDirectory = L"Stats/Backup/";
-constexpr int kZoneHeaderSize = 12;
+constexpr int kZoneHeaderSize = static_cast<int>(sizeof(ZoneHeaderRecord));
 constexpr int kLevelRecordSize = static_cast<int>(sizeof(LevelStats));
 
 // Byte 0 of the file names the writer's byte order; we write our own.
 constexpr uint8_t kNativeMarker = std::endian::native == std::endian::little ? 0 : 1;
-
-// The final zone of every branch: with all of them done the endless zones open.
-constexpr int kFinalZones[] = {4, 5, 6, 12, 13, 14, 20};
 
 // Reads from a file's bytes held in memory; a read never goes past the end.
 class CByteReader {
@@ -42,6 +39,10 @@ public:
         return true;
     }
     int Remaining() const { return m_Size - m_Cursor; }
+    int Tell() const { return m_Cursor; }
+    const uint8_t* Data() const { return m_Data; }
+    int Size() const { return m_Size; }
+    void SeekTo(int at) { m_Cursor = std::clamp(at, 0, m_Size); }
 
 private:
     const uint8_t* m_Data;
@@ -130,49 +131,119 @@ bool ValidateLevelStats(const LevelStats& level)
     return true;
 }
 
-// Reads zone block z over m_Zones[z]. False fails the whole read; a header that fails
-// validation only resets the zone.
-bool ReadZoneBlock(CByteReader& in, ZoneStats& zone, int z, bool swap)
-{
-    const wchar_t* code = GetZoneCode(z);
-    zone.Reset(z);
-    uint8_t header[kZoneHeaderSize];
-    if (!in.Read(header, kZoneHeaderSize)) {
-        LogWarning(L"Not enough info in .sta for mode %ls", code);
-        return false;
-    }
-    std::memcpy(&zone.m_ZoneIndex, header, 4);
-    zone.m_Locked = header[4];
-    zone.m_Completed = header[5];
-    zone.m_Mastered = header[6];
-    std::memcpy(&zone.m_LevelCount, header + 8, 4);
-    if (swap) {
-        zone.m_ZoneIndex = SwapInt32(zone.m_ZoneIndex);
-        zone.m_LevelCount = SwapInt32(zone.m_LevelCount);
-    }
-    if (!ValidateZoneHeader(zone, z)) {
-        // Its records are passed over when the file holds them, so that one bad zone does not
-        // turn the zones after it into garbage; otherwise reading goes on after the header.
-        const int count = zone.m_LevelCount;
-        if (count >= 0 && count <= in.Remaining() / kLevelRecordSize)
-            in.Skip(count * kLevelRecordSize);
-        zone.Reset(z);
+// How a zone header read at some place fits the file.
+enum class EHeaderFit {
+    kFits,
+    kWrongIndex, // not the zone expected there
+    kBadFlags,   // locked, completed or mastered other than 0 or 1
+    kNegativeCount,
+    kCountTooLarge, // more records than the bytes after it can hold
+};
+
+// The zone blocks of a file in memory: their headers found, checked and read, with the means to
+// find the next sound header after a damaged one.
+class CZoneBlockReader {
+public:
+    CZoneBlockReader(const CByteReader& in, bool swap) : m_Data(in.Data()), m_Size(in.Size()), m_Swap(swap) {}
+
+    // The header at an offset, in native byte order; false when fewer than its bytes are left.
+    bool Peek(int at, ZoneHeaderRecord& header) const
+    {
+        if (at < 0 || m_Size - at < kZoneHeaderSize)
+            return false;
+        std::memcpy(&header, m_Data + at, kZoneHeaderSize);
+        if (m_Swap) {
+            header.m_ZoneIndex = SwapInt32(header.m_ZoneIndex);
+            header.m_LevelCount = SwapInt32(header.m_LevelCount);
+        }
         return true;
     }
-    const int count = zone.m_LevelCount;
-    if (count < 0) {
-        LogWarning(L"invalid level count %d for mode %ls", count, code);
-        zone.Reset(z);
+
+    EHeaderFit Fit(const ZoneHeaderRecord& header, int zone, int at) const
+    {
+        if (header.m_ZoneIndex != zone)
+            return EHeaderFit::kWrongIndex;
+        if (header.m_Locked > 1 || header.m_Completed > 1 || header.m_Mastered > 1)
+            return EHeaderFit::kBadFlags;
+        if (header.m_LevelCount < 0)
+            return EHeaderFit::kNegativeCount;
+        if (header.m_LevelCount > (m_Size - at - kZoneHeaderSize) / kLevelRecordSize)
+            return EHeaderFit::kCountTooLarge;
+        return EHeaderFit::kFits;
+    }
+
+    // Where the block of a header that fits ends.
+    static int BlockEnd(const ZoneHeaderRecord& header, int at)
+    {
+        return at + kZoneHeaderSize + header.m_LevelCount * kLevelRecordSize;
+    }
+
+    // The place after a damaged header where reading can go on: the first offset past `from`
+    // holding a header that fits as some zone from `firstZone` on and that is confirmed by what
+    // follows it (the next zone's header fits too, or the last zone ends the file). The check
+    // of the next header keeps a level record that happens to look like a header from being
+    // taken for one.
+    bool FindResyncPoint(int from, int firstZone, int& at, int& zone) const
+    {
+        for (int p = from; m_Size - p >= kZoneHeaderSize; ++p) {
+            ZoneHeaderRecord h;
+            Peek(p, h);
+            const int k = h.m_ZoneIndex;
+            if (k < firstZone || k >= kZoneCount || Fit(h, k, p) != EHeaderFit::kFits)
+                continue;
+            const int end = BlockEnd(h, p);
+            ZoneHeaderRecord next;
+            const bool confirmed =
+                k == kZoneCount - 1 ? end == m_Size : Peek(end, next) && Fit(next, k + 1, end) == EHeaderFit::kFits;
+            if (confirmed) {
+                at = p;
+                zone = k;
+                return true;
+            }
+        }
         return false;
     }
-    // A damaged count can be huge: room is made only for the records the bytes left can hold,
-    // and the read fails at the first record that is not there.
-    zone.m_Levels.reserve(std::min(count, in.Remaining() / kLevelRecordSize));
+
+private:
+    const uint8_t* m_Data;
+    int m_Size;
+    bool m_Swap;
+};
+
+void LogHeaderFault(EHeaderFit fit, const ZoneHeaderRecord& h, int zone)
+{
+    const wchar_t* code = GetZoneCode(zone);
+    switch (fit) {
+    case EHeaderFit::kFits:
+        break;
+    case EHeaderFit::kWrongIndex:
+        LogWarning(L"ZoneStats: m_ZoneIndex != InGameMode (%i/%i)", h.m_ZoneIndex, zone);
+        break;
+    case EHeaderFit::kBadFlags:
+        LogWarning(L"ZoneStats: flags not 0 or 1 for mode %ls (%i/%i/%i)", code, h.m_Locked, h.m_Completed,
+                   h.m_Mastered);
+        break;
+    case EHeaderFit::kNegativeCount:
+        LogWarning(L"invalid level count %d for mode %ls", h.m_LevelCount, code);
+        break;
+    case EHeaderFit::kCountTooLarge:
+        LogWarning(L"level count %d for mode %ls is more than the file holds", h.m_LevelCount, code);
+        break;
+    }
+}
+
+// Reads `count` level records from `at` into the zone (which holds none yet); false when the
+// file ends first, with the records read whole kept.
+bool ReadLevelRecords(CByteReader& in, ZoneStats& zone, int count, bool swap)
+{
+    const wchar_t* code = GetZoneCode(zone.m_ZoneIndex);
+    // A damaged count can be huge: room is made only for the records the bytes left can hold.
+    zone.m_Levels.reserve(static_cast<size_t>(std::min(count, in.Remaining() / kLevelRecordSize)));
     for (int i = 0; i < count; ++i) {
         LevelStats level;
         if (!in.Read(&level, kLevelRecordSize)) {
-            zone.Reset(z);
             LogWarning(L"unable to read level stats for mode %ls, level %d", code, i);
+            zone.m_LevelCount = static_cast<int32_t>(zone.m_Levels.size());
             return false;
         }
         if (swap)
@@ -181,7 +252,73 @@ bool ReadZoneBlock(CByteReader& in, ZoneStats& zone, int z, bool swap)
             LogWarning(L"invalid level stats for mode %ls, level %d", code, i);
         zone.m_Levels.push_back(level);
     }
+    zone.m_LevelCount = count;
     return true;
+}
+
+void TakeHeader(ZoneStats& zone, const ZoneHeaderRecord& h)
+{
+    zone.m_Locked = h.m_Locked;
+    zone.m_Completed = h.m_Completed;
+    zone.m_Mastered = h.m_Mastered;
+}
+
+// Reads the 23 zone blocks over the records; true when every block was sound.
+bool ReadZoneBlocks(CByteReader& in, bool swap, ZoneStats (&zones)[kZoneCount])
+{
+    const CZoneBlockReader blocks(in, swap);
+    bool whole = true;
+    int z = 0;
+    while (z < kZoneCount) {
+        ZoneStats& zone = zones[z];
+        zone.Reset(z);
+        const int at = in.Tell();
+        ZoneHeaderRecord h;
+        if (!blocks.Peek(at, h)) {
+            LogWarning(L"Not enough info in .sta for mode %ls", GetZoneCode(z));
+            LogWarning(L"Can't read zone %ls", GetZoneCode(z));
+            return false;
+        }
+        const EHeaderFit fit = blocks.Fit(h, z, at);
+        if (fit == EHeaderFit::kFits) {
+            in.SeekTo(at + kZoneHeaderSize);
+            TakeHeader(zone, h);
+            if (!ValidateZoneHeader(zone, z)) {
+                // Its records are passed over, so that the zones after it still load.
+                zone.Reset(z);
+                in.SeekTo(CZoneBlockReader::BlockEnd(h, at));
+            } else {
+                ReadLevelRecords(in, zone, h.m_LevelCount, swap);
+            }
+            ++z;
+            continue;
+        }
+        LogHeaderFault(fit, h, z);
+        whole = false;
+        int resyncAt = 0, resyncZone = 0;
+        if (blocks.FindResyncPoint(at + 1, z, resyncAt, resyncZone)) {
+            for (int lost = z; lost < resyncZone; ++lost) {
+                zones[lost].Reset(lost);
+                LogWarning(L"the records of mode %ls are lost: its block is damaged", GetZoneCode(lost));
+            }
+            in.SeekTo(resyncAt);
+            z = resyncZone;
+            continue;
+        }
+        // Nothing sound follows. A header that is right but for a count running past the end is
+        // a file cut short: the records that are there whole are kept.
+        if (fit == EHeaderFit::kCountTooLarge) {
+            in.SeekTo(at + kZoneHeaderSize);
+            TakeHeader(zone, h);
+            if (ValidateZoneHeader(zone, z))
+                ReadLevelRecords(in, zone, h.m_LevelCount, swap);
+            else
+                zone.Reset(z);
+        }
+        LogWarning(L"Can't read zone %ls", GetZoneCode(z));
+        return false;
+    }
+    return whole;
 }
 
 void BackUpStatsFile(const uint8_t* data, int size)
@@ -331,13 +468,7 @@ bool CGameStats::ReadStatsBytes(const uint8_t* data, int size)
             for (int i = 6; i <= 9; ++i)
                 m_Achievements[i] = 0;
     }
-    for (int z = 0; z < kZoneCount; ++z) {
-        if (!ReadZoneBlock(in, m_Zones[z], z, swap)) {
-            LogWarning(L"Can't read zone %ls", GetZoneCode(z));
-            return false;
-        }
-    }
-    return true;
+    return ReadZoneBlocks(in, swap, m_Zones);
 }
 
 std::vector<uint8_t> CGameStats::WriteStatsBytes() const
@@ -348,15 +479,14 @@ std::vector<uint8_t> CGameStats::WriteStatsBytes() const
     Append(out, &version, 4);
     Append(out, m_Achievements, kAchievementCount);
     for (const ZoneStats& zone : m_Zones) {
+        ZoneHeaderRecord header;
+        header.m_ZoneIndex = zone.m_ZoneIndex;
+        header.m_Locked = zone.m_Locked;
+        header.m_Completed = zone.m_Completed;
+        header.m_Mastered = zone.m_Mastered;
         // The count written is the number of records that follow, whatever the field says.
-        int32_t count = static_cast<int32_t>(zone.m_Levels.size());
-        uint8_t header[kZoneHeaderSize] = {};
-        std::memcpy(header, &zone.m_ZoneIndex, 4);
-        header[4] = zone.m_Locked;
-        header[5] = zone.m_Completed;
-        header[6] = zone.m_Mastered;
-        std::memcpy(header + 8, &count, 4);
-        Append(out, header, kZoneHeaderSize);
+        header.m_LevelCount = static_cast<int32_t>(zone.m_Levels.size());
+        Append(out, &header, kZoneHeaderSize);
         if (!zone.m_Levels.empty())
             Append(out, zone.m_Levels.data(), zone.m_Levels.size() * sizeof(LevelStats));
     }
@@ -469,8 +599,8 @@ bool CGameStats::RecordLevelWin(int zone, int level, bool mastered)
 
 bool CGameStats::AreFinalZonesCompleted() const
 {
-    for (int z : kFinalZones)
-        if (!m_Zones[z].m_Completed)
+    for (int z = 0; z < kZoneCount; ++z)
+        if (IsFinalZone(z) && !m_Zones[z].m_Completed)
             return false;
     return true;
 }

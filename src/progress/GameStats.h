@@ -42,6 +42,25 @@ static_assert(offsetof(LevelStats, bestTime) == 40);
 static_assert(offsetof(LevelStats, bestMassSpent) == 44);
 static_assert(offsetof(LevelStats, TimeSpent) == 48);
 
+// A zone's header in "Tarvo.sta", followed there by m_LevelCount LevelStats records. The same
+// 12 bytes are read and written, so the layout must not change.
+struct ZoneHeaderRecord {
+    int32_t m_ZoneIndex = 0;
+    uint8_t m_Locked = 1;
+    uint8_t m_Completed = 0;
+    uint8_t m_Mastered = 0;
+    uint8_t m_Reserved = 0; // written 0, ignored when read
+    int32_t m_LevelCount = 0;
+};
+
+static_assert(sizeof(ZoneHeaderRecord) == 12);
+static_assert(offsetof(ZoneHeaderRecord, m_ZoneIndex) == 0);
+static_assert(offsetof(ZoneHeaderRecord, m_Locked) == 4);
+static_assert(offsetof(ZoneHeaderRecord, m_Completed) == 5);
+static_assert(offsetof(ZoneHeaderRecord, m_Mastered) == 6);
+static_assert(offsetof(ZoneHeaderRecord, m_Reserved) == 7);
+static_assert(offsetof(ZoneHeaderRecord, m_LevelCount) == 8);
+
 struct ZoneStats {
     int32_t m_ZoneIndex = kZoneCount; // set to the record's position by ResetStats and LoadStats
     uint8_t m_Locked = 1;
@@ -88,8 +107,11 @@ public:
 
     // The file content as SaveStats writes it (native byte order, version 3).
     std::vector<uint8_t> WriteStatsBytes() const;
-    // Reads a file's content over the current records; stops at the first failure (logged as a
-    // warning) and returns false then. The records not yet read keep their values.
+    // Reads a file's content over the current records; every fault is logged as a warning and
+    // the result is false when there was one. Damage stays local: a zone whose header is
+    // damaged (wrong index, flags other than 0 or 1, a count the file cannot hold) loses only
+    // its own records, and reading picks up again at the next header that checks out; records
+    // read whole are kept when the file ends early. What is not read keeps its values.
     bool ReadStatsBytes(const uint8_t* data, int size);
     // Reads a file from the user's directory; false when it is missing or not wholly valid.
     bool ReadStatsFile(const wchar_t* name);

@@ -11,6 +11,7 @@
 #include "render/OrbitPredictor.h"
 #include "particles/ParticleSystemBase.h"
 #include "render/StarField.h"
+#include "render/ParticleRendererSet.h"
 #include "render/RenderDevice.h"
 #include "sim/World.h"
 

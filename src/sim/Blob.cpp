@@ -215,11 +215,18 @@ bool CBlob::TimeToContact(const CBlob& o, float reach, float& t) const
 {
     float px = o.m_X - m_X, py = o.m_Y - m_Y;
     float vx = o.m_VX - m_VX, vy = o.m_VY - m_VY;
+    const float gap = px * px + py * py - reach * reach;
+    const float speed2 = vx * vx + vy * vy;
+    // At rest relative to each other the distance never changes: already within reach is a
+    // contact that lasts, otherwise there is none to come.
+    if (speed2 == 0.0f) {
+        if (!(gap < 0.0f))
+            return false;
+        t = -1.0f;
+        return true;
+    }
     float r1 = 0, r2 = 0;
-    // At rest relative to each other the leading coefficient is 0: the solver answers the
-    // linear case, which has no root here, so there is no contact to come.
-    int n = SolveQuadratic(vx * vx + vy * vy, 2.0f * (px * vx + py * vy),
-                           px * px + py * py - reach * reach, r1, r2);
+    int n = SolveQuadratic(speed2, 2.0f * (px * vx + py * vy), gap, r1, r2);
     if (n < 2)
         return false;
     if (r2 < 0.0f)

@@ -11,28 +11,28 @@
 #include "sim/VectorLanes.h"
 #include "sim/World.h"
 
-CDavodavuva::ESweep CDavodavuva::SweepContact(int& pa, int pb, float d2, float inverseStep)
+ESweep CDavodavuva::SweepContact(int& pa, int pb, float d2, float inverseStep)
 {
-    int a = m_Order[pa];
-    const int b = m_Order[pb];
-    const int result = Absorb(a, b, d2, inverseStep);
+    int a = m_List.m_Order[pa];
+    const int b = m_List.m_Order[pb];
+    const EAbsorb result = Absorb(a, b, d2, inverseStep);
     // Who would be blamed if the player ends up with no mass.
     const EDeathCause causeOfA = DeathCauseOf(m_Blobs[a]);
     const EDeathCause causeOfB = DeathCauseOf(m_Blobs[b]);
 
     // A removal moves the last blob of the array into the hole. List positions stay put and
-    // m_Order follows the moved blob, so A is re-read by position: it may have been the last.
+    // the order follows the moved blob, so A is re-read by position: it may have been the last.
     bool bRemoved = false;
-    if (result == 2) {
+    if (result == EAbsorb::SecondConsumed) {
         RemoveBlob(b);
         bRemoved = true;
     } else if (!(m_Blobs[b].m_Mass > 0.0f)) {
         bRemoved = DropMassless(b, &causeOfA);
     }
-    a = m_Order[pa];
-    m_SweepR[pb] = bRemoved ? INFINITY : m_Blobs[b].m_Radius;
+    a = m_List.m_Order[pa];
+    m_List.m_R[pb] = bRemoved ? INFINITY : m_Blobs[b].m_Radius;
 
-    bool aGone = result == 1;
+    bool aGone = result == EAbsorb::FirstConsumed;
     if (!aGone && !(m_Blobs[a].m_Mass > 0.0f)) {
         if (a == 0)
             DropMassless(0, &causeOfB);
@@ -40,12 +40,12 @@ CDavodavuva::ESweep CDavodavuva::SweepContact(int& pa, int pb, float d2, float i
             aGone = true;
     }
     if (!aGone) {
-        m_SweepR[pa] = m_Blobs[a].m_Radius;
+        m_List.m_R[pa] = m_Blobs[a].m_Radius;
         return ESweep::Continue;
     }
     const int next = NextLive(pa);
-    m_SweepR[pa] = INFINITY;
-    if (result == 1)
+    m_List.m_R[pa] = INFINITY;
+    if (result == EAbsorb::FirstConsumed)
         RemoveBlob(a);
     else
         DropMassless(a, nullptr);
@@ -300,11 +300,10 @@ __attribute__((target("avx512f"))) int FindBackwardAvx512(const float* xs, const
 }
 #endif
 
-// The sweep's walk over the list. `contact`(pa, pb, d2) runs a touching pair and answers 0 to
-// go on, 1 when A was consumed (pa then names the blob to restart from) or 2 when the sweep
-// is over. kLanes picks the search; each wide instance is compiled for its lanes, so the
-// search is inlined into the walk.
-enum { kSweepContinue = 0, kSweepRestart = 1, kSweepEnd = 2 };
+// The sweep's walk over the list. `contact`(pa, pb, d2) runs a touching pair and answers
+// whether to go on, restart (A was consumed; pa then names the blob to restart from) or end.
+// kLanes picks the search; each wide instance is compiled for its lanes, so the search is
+// inlined into the walk.
 
 template <int kLanes>
 inline __attribute__((always_inline)) int SearchBackward(const float* xs, const float* ys, const float* rs, int pb,
@@ -342,19 +341,19 @@ inline __attribute__((always_inline)) void SweepWalk(const int32_t* order, const
             ++pa;
             continue;
         }
-        int state = kSweepContinue;
+        ESweep state = ESweep::Continue;
         for (int pb = pa - 1; pb >= 0; --pb) {
             pb = SearchBackward<kLanes>(xs, ys, rs, pb, xs[pa], ys[pa], rs[pa]);
             if (pb < 0)
                 break;
             float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
             state = contact(pa, pb, dx * dx + dy * dy);
-            if (state != kSweepContinue)
+            if (state != ESweep::Continue)
                 break;
         }
-        if (state == kSweepEnd)
+        if (state == ESweep::End)
             return;
-        if (state == kSweepRestart)
+        if (state == ESweep::Restart)
             continue;
         for (int pb = pa + 1; pb < n; ++pb) {
             pb = SearchForward<kLanes>(xs, ys, rs, pb, n, xs[pa], ys[pa], rs[pa]);
@@ -362,12 +361,12 @@ inline __attribute__((always_inline)) void SweepWalk(const int32_t* order, const
                 break;
             float dx = xs[pb] - xs[pa], dy = ys[pb] - ys[pa];
             state = contact(pa, pb, dx * dx + dy * dy);
-            if (state != kSweepContinue)
+            if (state != ESweep::Continue)
                 break;
         }
-        if (state == kSweepEnd)
+        if (state == ESweep::End)
             return;
-        if (state == kSweepRestart)
+        if (state == ESweep::Restart)
             continue;
         ++pa;
     }
@@ -406,38 +405,30 @@ void CDavodavuva::CollisionSweep(float inverseStep)
 
 void CDavodavuva::SweepLanes(float inverseStep)
 {
-    const int n = m_OrderCount;
-    float* const xs = m_SweepX;
-    float* const ys = m_SweepY;
-    float* const rs = m_SweepR;
+    const int n = m_List.m_Count;
+    float* const xs = m_List.m_X;
+    float* const ys = m_List.m_Y;
+    float* const rs = m_List.m_R;
 
     // Every pair is examined from its larger blob, so each blob only looks at neighbours in
     // x order no larger than itself and no further than twice its own radius. Positions do
     // not change during the sweep; radii are refreshed after every contact.
-    auto contact = [this, inverseStep](int& pa, int pb, float d2) -> int {
-        switch (SweepContact(pa, pb, d2, inverseStep)) {
-        case ESweep::Continue:
-            return kSweepContinue;
-        case ESweep::Restart:
-            return kSweepRestart;
-        case ESweep::End:
-            break;
-        }
-        return kSweepEnd;
+    auto contact = [this, inverseStep](int& pa, int pb, float d2) {
+        return SweepContact(pa, pb, d2, inverseStep);
     };
 #ifdef TARVO_SWEEP_AVX2
     switch (VectorLanes()) {
     case EVectorLanes::Sixteen:
-        SweepWalkWidest(m_Order, xs, ys, rs, n, contact);
+        SweepWalkWidest(m_List.m_Order, xs, ys, rs, n, contact);
         return;
     case EVectorLanes::Eight:
-        SweepWalkWide(m_Order, xs, ys, rs, n, contact);
+        SweepWalkWide(m_List.m_Order, xs, ys, rs, n, contact);
         return;
     case EVectorLanes::Four:
         break;
     }
 #endif
-    SweepWalkNarrow(m_Order, xs, ys, rs, n, contact);
+    SweepWalkNarrow(m_List.m_Order, xs, ys, rs, n, contact);
 }
 
 void CDavodavuva::MarkClaimedPrey(CBlob& absorber, const CBlob& victim)
@@ -468,7 +459,7 @@ void CDavodavuva::AbsorbSound(const CBlob& victim)
         RaiseEvent(kEventAbsorbed, volume, q);
 }
 
-int CDavodavuva::Absorb(int a, int b, float d2, float inverseStep)
+EAbsorb CDavodavuva::Absorb(int a, int b, float d2, float inverseStep)
 {
     CBlob& first = m_Blobs[a];
     CBlob& second = m_Blobs[b];
@@ -489,11 +480,11 @@ int CDavodavuva::Absorb(int a, int b, float d2, float inverseStep)
         }
         if (victim.m_Id == 0) {
             if (m_PlayerDead)
-                return 0;
+                return EAbsorb::Nothing;
             CountPlayerDeath(DeathCauseOf(absorber));
             m_PlayerMassLost += victim.m_Mass;
             KillPlayer();
-            return 0;
+            return EAbsorb::Nothing;
         }
         if (victim.m_IsSeed)
             absorber.ScheduleSplit(static_cast<int>(std::lround(std::pow(absorber.m_Mass, 0.125f))));
@@ -512,7 +503,7 @@ int CDavodavuva::Absorb(int a, int b, float d2, float inverseStep)
         }
         absorber.m_SeedCount += victim.m_SeedCount;
         MarkClaimedPrey(absorber, victim);
-        return swapped ? 1 : 2;
+        return swapped ? EAbsorb::FirstConsumed : EAbsorb::SecondConsumed;
     }
 
     // Partial: the absorber takes the lens where the two discs overlap.
@@ -583,5 +574,5 @@ int CDavodavuva::Absorb(int a, int b, float d2, float inverseStep)
         absorber.m_SeedCount += victim.m_SeedCount;
         victim.m_SeedCount = 0;
     }
-    return 0;
+    return EAbsorb::Nothing;
 }

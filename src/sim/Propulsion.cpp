@@ -79,6 +79,39 @@ void CDavodavuva::EmitEjectPuff(const CBlob& shooter, float dx, float dy, const 
     m_EjectParticles->EmitPuff(puff);
 }
 
+CBlob* CDavodavuva::LaunchEjected(int& shooter, float dx, float dy, float fraction, bool seed, float& puffSize)
+{
+    MakeRoomForEjection(shooter);
+    CBlob* e = NewEjectedBlob(shooter, fraction, seed, puffSize);
+    if (!e)
+        return nullptr;
+    CBlob& s = m_Blobs[shooter];
+    const float reach = s.m_Radius + e->m_Radius;
+    e->m_X = s.m_X + dx * reach;
+    e->m_Y = s.m_Y + dy * reach;
+    if (seed)
+        return e; // a seed costs the shooter a seed, not mass
+    if (shooter == 0 && !m_Finished)
+        m_EjectedFraction += fraction;
+    s.SetMass(s.m_Mass - e->m_Mass, m_RadiusExponent);
+    if (shooter == 0) {
+        m_LastEjectMs = NowMilliseconds();
+        m_LastEjectSimTime = g_SimClock;
+    }
+    return e;
+}
+
+void CDavodavuva::ReleaseEjected(int shooter, CBlob& ejected, float dx, float dy, float ux, float uy, float fraction,
+                                 float puffSize)
+{
+    CBlob& s = m_Blobs[shooter];
+    ejected.m_VX = s.m_VX + ux;
+    ejected.m_VY = s.m_VY + uy;
+    InsertSorted(ejected);
+    Recoil(s, ux, uy, fraction);
+    EmitEjectPuff(s, dx, dy, ejected, ux, uy, puffSize);
+}
+
 void CDavodavuva::Eject(int i, float dx, float dy, float fraction, bool seed)
 {
     if (i < 0 || i >= m_BlobCount)
@@ -95,29 +128,9 @@ void CDavodavuva::Eject(int i, float dx, float dy, float fraction, bool seed)
         --m_Blobs[i].m_SeedCount;
     }
     const float ux = dx * m_Blobs[i].m_EjectSpeed, uy = dy * m_Blobs[i].m_EjectSpeed;
-    MakeRoomForEjection(i);
     float puffSize = 0.0f;
-    CBlob* e = NewEjectedBlob(i, f, seed, puffSize);
-    if (!e)
-        return;
-    CBlob& s = m_Blobs[i];
-    float reach = s.m_Radius + e->m_Radius;
-    e->m_X = s.m_X + dx * reach;
-    e->m_Y = s.m_Y + dy * reach;
-    e->m_VX = s.m_VX + ux;
-    e->m_VY = s.m_VY + uy;
-    InsertSorted(*e);
-    if (!seed) {
-        if (i == 0 && !m_Finished)
-            m_EjectedFraction += f;
-        s.SetMass(s.m_Mass - e->m_Mass, m_RadiusExponent);
-        if (i == 0) {
-            m_LastEjectMs = NowMilliseconds();
-            m_LastEjectSimTime = g_SimClock;
-        }
-    }
-    Recoil(s, ux, uy, f);
-    EmitEjectPuff(s, dx, dy, *e, ux, uy, puffSize);
+    if (CBlob* e = LaunchEjected(i, dx, dy, f, seed, puffSize))
+        ReleaseEjected(i, *e, dx, dy, ux, uy, f, puffSize);
 }
 
 void CDavodavuva::AimedEject(int i, float tx, float ty, float fraction)
@@ -133,24 +146,13 @@ void CDavodavuva::AimedEject(int i, float tx, float ty, float fraction)
     const float f = UsableFraction(fraction);
     if (f == 0.0f)
         return;
-    MakeRoomForEjection(i);
     float puffSize = 0.0f;
-    CBlob* e = NewEjectedBlob(i, f, false, puffSize);
+    CBlob* e = LaunchEjected(i, dx, dy, f, false, puffSize);
     if (!e)
         return;
-    CBlob& s = m_Blobs[i];
-    float reach = s.m_Radius + e->m_Radius;
-    e->m_X = s.m_X + dx * reach;
-    e->m_Y = s.m_Y + dy * reach;
-    if (i == 0 && !m_Finished)
-        m_EjectedFraction += f;
-    s.SetMass(s.m_Mass - e->m_Mass, m_RadiusExponent);
-    if (i == 0) {
-        m_LastEjectMs = NowMilliseconds();
-        m_LastEjectSimTime = g_SimClock;
-    }
 
     // Thrown just hard enough to come to rest at the target against the shooter's pull.
+    const CBlob& s = m_Blobs[i];
     const CBlob& player = m_Blobs[0];
     float d = Length2D(e->m_X - player.m_X, e->m_Y - player.m_Y);
     float ux = 0.0f, uy = 0.0f;
@@ -162,11 +164,7 @@ void CDavodavuva::AimedEject(int i, float tx, float ty, float fraction)
         uy = dy * speed;
     }
     e->m_HalfForceOnce = true;
-    e->m_VX = s.m_VX + ux;
-    e->m_VY = s.m_VY + uy;
-    InsertSorted(*e);
-    Recoil(s, ux, uy, f);
-    EmitEjectPuff(s, dx, dy, *e, ux, uy, puffSize);
+    ReleaseEjected(i, *e, dx, dy, ux, uy, f, puffSize);
 }
 
 void CDavodavuva::PlayerFire(float tx, float ty, bool seed)

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/WideString.h"
 #include "sim/Blob.h"
 #include "sim/LevelGeom.h"
 #include "sim/SimGlobals.h"
+#include "sim/SortedList.h"
 #include "sim/WorldHooks.h"
 
 // Goal bits of a level.
@@ -34,6 +36,16 @@ struct WorldCensus {
     bool m_RepulsorExists = false;
 };
 
+// What absorbing a touching pair did (CDavodavuva::Absorb): nothing consumed, the first blob
+// consumed (an attractor second swallowed it), or the second consumed.
+enum class EAbsorb { Nothing = 0, FirstConsumed = 1, SecondConsumed = 2 };
+
+// What a contact leaves the collision sweep to do: go on, start again from the blob that now
+// holds the consumed one's place, or stop (the list is used up).
+enum class ESweep { Continue = 0, Restart = 1, End = 2 };
+
+struct WallPass;
+
 // The world: every blob of the level by value (blob 0 is the player), the walls, the goal and
 // outcome state, the time controls and the physics tuning. One process-wide object, reached
 // through GetWorld(); tests may make their own.
@@ -59,8 +71,12 @@ public:
     void RebuildList();
     // Removes every blob (brains deleted, particle systems released) and empties the list.
     void ClearBlobs();
-    CBlob* ListHead() const { return m_ListHead; }
-    CBlob* ListTail() const { return m_ListTail; }
+    CBlob* ListHead() const { return m_List.m_Head; }
+    CBlob* ListTail() const { return m_List.m_Tail; }
+    // What is wrong with the sorted list, or an empty text when it holds together: every blob
+    // is listed once, the order, the positions and the links agree, and x never falls along
+    // the list. A debug build checks it after every step.
+    std::string CheckList() const;
     void RemoveBlob(int i);
     void Split(int i);
     void KillPlayer();
@@ -72,8 +88,7 @@ public:
 
     // ---- collision ----
     void CollisionSweep(float inverseStep);
-    // 0: nothing consumed; 1: a consumed (an attractor b swallowed it); 2: b consumed.
-    int Absorb(int a, int b, float d2, float inverseStep);
+    EAbsorb Absorb(int a, int b, float d2, float inverseStep);
 
     // ---- gravity ----
     void ApplyGravity();
@@ -260,9 +275,18 @@ public:
     int32_t m_OrbitOrder[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 private:
-    enum class ESweep { Continue, Restart, End };
-
+    // The phases of the step, in order. What runs on real time runs even while the simulation
+    // stands still; the rest runs on the simulated step h.
+    void AdvanceRealTime(float dt, bool inControl);
     void UpdateMassHistory(float dt);
+    void StepSimulation(float dt, float h, bool inControl);
+    void AdvanceSimulatedClock(float h, bool inControl);
+    // The time dilation eases towards its target; its square root, the speed of the looks
+    // and the particles.
+    float EaseTimeDilation();
+    void RunHintScript(float h);
+    void FadeEndOverlay(float dt);
+    void ApplyForces(float dt, float h);
     // Which of the step's rarer passes have work: creatures or prey marks, gravity bodies.
     struct StepKinds {
         bool m_Minds = false;
@@ -270,7 +294,7 @@ private:
     };
     StepKinds ClearForcesAndCount(float dt);
     void RunBrains(float h);
-    struct WallPass;
+    void MoveAndSort(float inverseStep, float h, float animStep);
     struct MotionResult {
         bool m_SplitTimers = false; // a split timer runs
         bool m_Removed = false;     // a blob left the world
@@ -278,73 +302,77 @@ private:
     MotionResult CensusWallsAndMotion(float inverseStep, float h, float animStep);
     // Blob i's velocity and place after step h; its x, y and r to the lanes when it is listed.
     void Move(int i, float h);
+    void RunSplitTimers(float h);
+    void FadeGrowthGlow();
+    void SmoothPlayerShrink();
+    void UpdateTargetMass();
+    void JudgeOutcome(float dt, float h);
+    // In a debug build, a broken sorted list is logged and stops the program.
+    void CheckListInDebugBuild() const;
+
+    // The walls.
     void PrepareWalls(WallPass& pass) const;
-    // False when the blob as it stands touches none of the walls; true when it may.
-    bool MayTouchWalls(const WallPass& pass, const CBlob& b) const;
     // Every wall in turn on blob i; true when the blob was lost (removed, or the player killed).
     bool CollideWalls(int i, const WallPass& pass, float inverseStep);
     void SolidWallHit(int i, const GeomContact& contact);
-    void RunSplitTimers(float h);
+
+    // Contacts.
     // Absorb for the sweep's pair at list positions pa, pb, then whatever the contact consumed
     // or left massless leaves the world; pa moves on when A is gone.
     ESweep SweepContact(int& pa, int pb, float d2, float inverseStep);
     void MarkClaimedPrey(CBlob& absorber, const CBlob& victim);
+    void AbsorbSound(const CBlob& victim);
+
+    // The blobs' lifecycle.
     // A blob whose mass fell to 0 or below: "zero mass!" is logged and the blob removed, or the
     // player killed (its death counted against `cause` when given). True when slot i was
     // emptied (it then holds the former last blob).
     bool DropMassless(int i, const EDeathCause* cause);
     EDeathCause DeathCauseOf(const CBlob& killer) const;
     void CountPlayerDeath(EDeathCause cause);
-    void Unlink(CBlob& blob);
     void ReplaceTracked(int from, int to);
-    void AbsorbSound(const CBlob& victim);
+
+    // Propulsion.
     void MakeRoomForEjection(int& shooter);
     CBlob* NewEjectedBlob(int shooter, float fraction, bool seed, float& puffSize);
+    // A new blob of `fraction` of the shooter's mass, touching it in the unit direction
+    // (dx, dy); unless it is a seed, the shooter's mass pays for it. Null when there is no room.
+    CBlob* LaunchEjected(int& shooter, float dx, float dy, float fraction, bool seed, float& puffSize);
+    // The launched blob moves off at the shooter's velocity plus (ux, uy) and joins the list;
+    // the shooter recoils and the puff is made.
+    void ReleaseEjected(int shooter, CBlob& ejected, float dx, float dy, float ux, float uy, float fraction,
+                        float puffSize);
     void Recoil(CBlob& shooter, float ux, float uy, float fraction);
     void EmitEjectPuff(const CBlob& shooter, float dx, float dy, const CBlob& ejected, float ux, float uy,
                        float puffSize);
 
-    // The x-sorted list. m_Prev/m_Next and the head and tail are the list itself; m_Order
-    // mirrors it as blob indices in list order, so that sorting and the sweep run over
-    // contiguous memory instead of chasing links. An entry of -1 is a removed blob, dropped
-    // at the next compaction.
-    static constexpr int kOrderCapacity = 2 * kMaxBlobs;
+    // The sorted list (m_List).
     bool IsInList(int i) const;
     int PreviousLive(int p) const;
     int NextLive(int p) const;
+    void Unlink(CBlob& blob);
+    // The blob's neighbours, or the head or tail where it has none, point at it.
+    void LinkNeighboursTo(CBlob& blob);
+    // Blob `to` (already holding what blob `from` held, links included) takes from's place in
+    // the list; from is no longer listed.
+    void MoveListEntry(int from, int to);
     void CompactOrder();
     void RelinkFromOrder();
-    // The sweep's lanes (x, y and r in list order) read from the blobs; the order must be compact.
+    // The lanes read from the blobs; the order must be compact.
     void GatherLanes();
     // Sorts the compact order by x, carrying the lanes along, and re-links what moved.
     void SortLanes();
     // The radix sort for lists far from sorted (or holding a NaN); the lanes are read again.
     void RadixSortLanes();
-    // Re-links the blobs whose neighbours differ from m_OrderBefore at positions lo..hi.
+    // Re-links the blobs whose neighbours differ from m_List.m_Before at positions lo..hi.
     void RelinkChanged(int lo, int hi);
     // Bit p: the lanes' x at position p is below some x before it (OutOfOrderBits), or the
-    // order at p differs from m_OrderBefore (RelinkChanged). False when an x is NaN.
+    // order at p differs from m_List.m_Before (RelinkChanged). False when an x is NaN.
     bool OutOfOrderBits(int n);
     // The collision sweep over lanes that hold the compact, sorted list.
     void SweepLanes(float inverseStep);
 
-    CBlob* m_ListHead = nullptr;
-    CBlob* m_ListTail = nullptr;
-    int32_t m_Order[kOrderCapacity];
-    int32_t m_OrderPos[kMaxBlobs];
-    int32_t m_OrderCount = 0;
-    // Scratch of the sweep and the sort, in list order.
-    struct SortKey {
-        uint32_t m_Key; // x as sortable bits
-        int32_t m_Index;
-    };
-    SortKey m_SortKeys[2 * kMaxBlobs]; // keys and the radix sort's second buffer
-    int32_t m_OrderBefore[kOrderCapacity]; // the order as a sort found it
-    static constexpr int kMaskWords = kOrderCapacity / 64 + 2;
-    uint64_t m_SortBits[kMaskWords];
-    float m_SweepX[kOrderCapacity];
-    float m_SweepY[kOrderCapacity];
-    float m_SweepR[kOrderCapacity];
+    SortedList m_List;
     WorldCensus m_Census;
     // The player's x and y before the census pass moved it (while m_PlayerMoved).
     float m_PlayerBeforeMotion[2] = {};

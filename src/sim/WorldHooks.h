@@ -100,7 +100,7 @@ public:
     // The systems of a level are about to be made (after its blobs are placed). The particles
     // draw from a generator of their own, seeded from these, never from the level's.
     virtual void BeginLevel(int32_t /*zone*/, int32_t /*level*/, uint32_t /*seed*/) {}
-    // Advances every live system (step 20 of the world step).
+    // Advances every live system, once a world step.
     virtual void Update(float /*h*/, float /*speed*/) {}
     // The blob a system follows left the world: the system stops making particles and lets the
     // ones it has run out.

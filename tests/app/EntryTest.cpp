@@ -11,6 +11,8 @@
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -91,6 +93,17 @@ struct CRun {
                           [&] { return std::make_unique<CClosingWindow>(m_Windows, closeAfter); });
     }
 };
+
+// The real game through the entry ("./tarvo window"), with a window that asks to close after
+// the given number of frames. The exit status.
+int RunRealGame(CWindowLog& windows, int closeAfter)
+{
+    CGame real(GetWorld(), GetGameStats());
+    CAppGameAdapter game(real);
+    char a0[] = "./tarvo", a1[] = "window";
+    char* argv[] = {a0, a1, nullptr};
+    return RunApp(2, argv, game, [&] { return std::make_unique<CClosingWindow>(windows, closeAfter); });
+}
 
 TEST(Entry, RunsTimedFramesAndLogsStartupLines)
 {
@@ -240,18 +253,135 @@ TEST(Entry, HomeFallbacks)
     bad.Run({"./tarvo", "window"}, 1);
     EXPECT_EQ(bad.m_Status, 0);
     DestroyLog();
+    ResetUserDirectory();
+}
+
+// The user folder chosen is logged once, with the fallback when HOME is missing, and a folder
+// that cannot be made is explained by its path and the system's reason.
+TEST(Entry, TheUserFolderIsLoggedAndAnUnusableOneExplained)
+{
+    CTempDir base;
+    const std::string old = std::filesystem::current_path();
+    std::filesystem::current_path(base.Path());
+    struct Case {
+        const char* name;
+        std::function<void()> setHome;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {"HOME unset", [] { unsetenv("HOME"); },
+         {L"User folder: ./.Tarvo/ (HOME is not set: under the current folder)\n"}},
+        {"HOME a file",
+         [&] {
+             WriteFileBytes(base / "file", "x");
+             setenv("HOME", (base / "file").c_str(), 1);
+         },
+         {L"ERR: Couldn't make the folder " + Wide(base / "file") + L"/.Tarvo/: Not a directory\n",
+          L"User folder: " + Wide(base / "file") + L"/.Tarvo/\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DestroyLog();
+        ResetUserDirectory();
+        c.setHome();
+        CScopedLogCapture log;
+        CRun run;
+        run.Run({"./tarvo", "window"}, 1);
+        EXPECT_EQ(run.m_Status, 0);
+        for (const std::wstring& line : c.lines)
+            EXPECT_TRUE(log.Contains(line)) << log.Text();
+        const std::wstring& text = log.Text();
+        EXPECT_EQ(text.find(L"User folder: ", text.find(L"User folder: ") + 1), std::wstring::npos) << "logged once";
+    }
+    DestroyLog();
+    ResetUserDirectory();
+    std::filesystem::current_path(old);
+}
+
+// What is logged while the command line is read (a token too long) waits for the user folder:
+// the log never lands in the working folder and keeps the "Commandline:" line.
+TEST(Entry, LinesLoggedWhileReadingTheCommandLineReachTheUsersLog)
+{
+    CTempHome home;
+    CTempDir cwd;
+    const std::string old = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.Path());
+    ResetUserDirectory();
+    CRun run;
+    run.Run({"./tarvo", "window", std::string(1200, 'a')}, 1);
+    std::filesystem::current_path(old);
+    EXPECT_FALSE(PathExists(cwd / "Tarvo.log"));
+    const std::string log = ReadFileBytes(home.UserDir() + "Tarvo.log");
+    for (const char* line :
+         {"WARNING: Token exceeded 1152 chars, discarded.\n", "\nUser folder: ", "\nCommandline: ./tarvo window"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log.substr(0, 400);
+    EXPECT_LT(log.find("Log opened on "), log.find("Token exceeded"));
+    EXPECT_LT(log.find("Token exceeded"), log.find("Commandline:"));
+}
+
+// exitApp run by a start-up file (here Config.cfg, and a language file that runs itself with
+// it) ends the game once start-up is over: no window, one goodbye, the settings saved.
+TEST(Entry, ExitRequestedByAStartUpFileEndsTheGameOnce)
+{
+    CTempHome home;
+    WriteFileBytes(home.UserDir() + "Config.cfg", "exitApp\nmaxFramerate \"90\"\n");
+    WriteFileBytes(home.UserDir() + "Tarvo-en.loc", "exitApp\nexec Tarvo-en.loc install\n");
+    setenv("LANG", "en_US.UTF-8", 1);
+    CWindowLog windows;
+    EXPECT_EQ(RunRealGame(windows, 1000), 0);
+    EXPECT_EQ(windows.m_Created, 0) << "the game ended after start-up";
+    const std::string log = ReadFileBytes(home.UserDir() + "Tarvo.log");
+    size_t bye = log.find("App exiting -- bye!\n");
+    ASSERT_NE(bye, std::string::npos) << log;
+    EXPECT_EQ(log.find("App exiting -- bye!", bye + 1), std::string::npos) << "once";
+    EXPECT_NE(log.find("ERR: exec Tarvo-en.loc refused"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(home.UserDir() + "Config.cfg").find("maxFramerate \"90\"\n"), std::string::npos)
+        << "start-up ran whole and the settings were saved at the end";
+}
+
+// A HOME that is not UTF-8 (a Latin-1 byte in its name) is used as it is: the folders are made
+// in it and every file the game saves lands there.
+TEST(Entry, AHomeWithALatin1ByteHoldsEverySavedFile)
+{
+    CTempHome tempHome; // restores HOME and the directories afterwards
+    const std::string home = tempHome.Home() + "/Jos\xE9";
+    ASSERT_EQ(mkdir(home.c_str(), 0777), 0);
+    setenv("HOME", home.c_str(), 1);
+    DestroyLog();
+    ResetUserDirectory();
+    CWindowLog windows;
+    EXPECT_EQ(RunRealGame(windows, 3), 0);
+    const std::string user = home + "/.Tarvo/";
+    for (const char* name : {"Config.cfg", "Tarvo.sta", "Tarvo.log"})
+        EXPECT_FALSE(ReadFileBytes(user + name).empty()) << name;
+    for (const char* dir : {"Stats", "Stats/Backup", "Screenshots"})
+        EXPECT_TRUE(std::filesystem::is_directory(user + dir)) << dir;
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tempHome.Home())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2) << "the Latin-1 folder and the test's .Tarvo, no look-alike";
+}
+
+// "Tarvo.sta" a directory: the game plays on, and the log names the full path and the reason.
+TEST(Entry, AStatisticsFileThatIsAFolderIsExplained)
+{
+    CTempHome home;
+    std::filesystem::create_directories(home.UserDir() + "Tarvo.sta/keep");
+    CWindowLog windows;
+    EXPECT_EQ(RunRealGame(windows, 3), 0);
+    const std::string log = ReadFileBytes(home.UserDir() + "Tarvo.log");
+    EXPECT_NE(log.find("ERR: Won't replace " + home.UserDir() + "Tarvo.sta: it is not a regular file\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(std::filesystem::is_directory(home.UserDir() + "Tarvo.sta/keep"));
 }
 
 TEST(Entry, SavesTheSettingsAtExit)
 {
     CTempHome home;
-    CGame real(GetWorld(), GetGameStats());
-    CAppGameAdapter game(real);
     CWindowLog windows;
-    char a0[] = "./tarvo", a1[] = "window";
-    char* argv[] = {a0, a1, nullptr};
-    int status = RunApp(2, argv, game, [&] { return std::make_unique<CClosingWindow>(windows, 3); });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunRealGame(windows, 3), 0);
     std::string config = ReadFileBytes(home.UserDir() + "Config.cfg");
     EXPECT_EQ(config.rfind("/////////////////////////\n// variables\n\n", 0), 0u) << config;
     EXPECT_NE(config.find("fullscreen \"0\"\n"), std::string::npos) << config;

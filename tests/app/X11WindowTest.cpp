@@ -1,10 +1,11 @@
 // The game's X11 window on a real X server: creating and destroying it, its failures, and the
 // events it turns into the game's input, sent to it by a second client.
-#include "app/WindowInput.h"
 #include "app/X11Window.h"
+#include "app/WindowInput.h"
 #include "console/KeyBindings.h"
 #include "render/RenderDevice.h"
 #include "support/TestSupport.h"
+#include "support/XCloseRequest.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -126,17 +127,7 @@ public:
         e.xfocus.detail = detail;
         Send(window, e, FocusChangeMask);
     }
-    void CloseRequest(Window window)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(m_Display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_Display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        Send(window, e, NoEventMask);
-    }
+    void CloseRequest(Window window) { SendCloseRequest(m_Display, window); }
     Display* m_Display;
 };
 
@@ -243,8 +234,8 @@ TEST_F(X11WindowTest, HeldKeysRepeatWithoutReleasesAndFullscreenIsAskedBeforeMap
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(d, m_Window.GetWindow(), XInternAtom(d, "_NET_WM_STATE", False), 0, 16, False,
-                                 XA_ATOM, &type, &format, &count, &after, &data),
+    ASSERT_EQ(XGetWindowProperty(d, m_Window.GetWindow(), XInternAtom(d, "_NET_WM_STATE", False), 0, 16, False, XA_ATOM,
+                                 &type, &format, &count, &after, &data),
               Success);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(format, 32);
@@ -304,9 +295,9 @@ TEST_F(X11WindowTest, KeysBecomeGameKeyCodes)
         {XK_F11, "down " + std::to_string(kKeyF11)},
         {XK_End, "down " + std::to_string(kKeyEnd)},
         {XK_Escape, "down 27"},
-        {XK_a, "down 97"},      // letters arrive lower case
+        {XK_a, "down 97"}, // letters arrive lower case
         {XK_space, "down 32"},
-        {XK_KP_1, ""},          // the keypad is not in the table
+        {XK_KP_1, ""}, // the keypad is not in the table
         {XK_KP_Enter, ""},
     };
     for (const Case& c : cases) {
@@ -333,9 +324,9 @@ TEST_F(X11WindowTest, ButtonsGoToThePointerFirstAndTheBindingsWhenNotConsumed)
     m_Input.m_ConsumePresses = true; // a menu takes the press: MOUSE1's binding does not fire
     sender.Button(w, 1, true, 11, 21);
     sender.Button(w, 1, false, 12, 22);
-    EXPECT_EQ(CallsUpToMarker(m_Window, m_Input, sender),
-              (std::vector<std::string>{"move 11 21", "skip splash", "pointer down", "move 12 22", "pointer up",
-                                        "up 200"}));
+    EXPECT_EQ(
+        CallsUpToMarker(m_Window, m_Input, sender),
+        (std::vector<std::string>{"move 11 21", "skip splash", "pointer down", "move 12 22", "pointer up", "up 200"}));
 
     sender.Button(w, 4, true, 5, 6); // the wheel does not skip the splash
     sender.Button(w, 3, true, 5, 6);

@@ -116,6 +116,100 @@ TEST_F(CommandBuffer, ExecQueuesFilesInOrderBehindWhatIsQueued)
     EXPECT_EQ(Ran(), Lines({L"rec|a1", L"rec|a2", L"rec|b", L"rec|c-user"}));
 }
 
+// "rec <tag> <i>" lines, padded so that the file passes the buffer several times over.
+std::string NumberedLines(const std::string& tag, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "rec " + tag + " " + std::to_string(i) + " " + std::string(40, 'p') + "\n";
+    return text;
+}
+
+Lines NumberedRuns(const std::wstring& tag, int count)
+{
+    Lines lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back(L"rec|" + tag + L"|" + std::to_wstring(i) + L"|" + std::wstring(40, L'p'));
+    return lines;
+}
+
+// Files longer than the buffer, alone or together, run whole and in the order they were queued,
+// with text queued behind them after them.
+TEST_F(CommandBuffer, ExecFeedsLongFilesInPiecesInOrder)
+{
+    CScopedLogCapture log;
+    WriteInstallFile("big.cfg", NumberedLines("big", 2000));   // about 110,000 characters
+    WriteInstallFile("second.cfg", NumberedLines("second", 400)); // fits alone, not behind big.cfg
+    Run(L"rec first\nexec big.cfg install\nexec second.cfg install\nrec queued\n");
+    Lines expected{L"rec|first", L"rec|queued"};
+    for (const std::wstring& l : NumberedRuns(L"big", 2000))
+        expected.push_back(l);
+    for (const std::wstring& l : NumberedRuns(L"second", 400))
+        expected.push_back(l);
+    EXPECT_EQ(Ran(), expected);
+    EXPECT_FALSE(log.Contains(L"overflow")) << log.Text();
+    EXPECT_FALSE(Controller().HasQueuedText());
+    EXPECT_FALSE(Controller().WasFileIncomplete(L"big.cfg"));
+
+    // A wait inside: the rest (and what is added meanwhile) follows at the next runs, in order.
+    Ran().clear();
+    WriteInstallFile("waits.cfg", NumberedLines("w", 1000) + "wait\nrec after-wait\n");
+    Run(L"exec waits.cfg install\n");
+    EXPECT_EQ(Ran().size(), 1000u);
+    EXPECT_TRUE(Controller().AddText(L"rec key\n"));
+    Controller().ExecuteBuffer();
+    EXPECT_EQ(Ran(), [] {
+        Lines l = NumberedRuns(L"w", 1000);
+        l.push_back(L"rec|after-wait");
+        l.push_back(L"rec|key");
+        return l;
+    }());
+}
+
+// A single line longer than the whole buffer cannot run: it is refused with the file and line,
+// the lines around it run, and the file is known not to have run whole.
+TEST_F(CommandBuffer, OverlongLinesAreRefusedWithFileAndLine)
+{
+    struct Case {
+        const char* name;
+        size_t length;
+    } cases[] = {
+        {"just too long", CCommandController::kCommandBufferSize},
+        {"ten megabytes", 10u << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ran().clear();
+        Controller().ClearIncompleteFiles();
+        WriteInstallFile("long.cfg", "rec before\n// two\nrec " + std::string(c.length, 'x') + "\nrec after\n");
+        CScopedLogCapture log;
+        Run(L"exec long.cfg install\n");
+        EXPECT_EQ(Ran(), Lines({L"rec|before", L"rec|after"}));
+        EXPECT_TRUE(log.Contains(L"ERR: long.cfg, line 3: a line of " + std::to_wstring(c.length + 4) +
+                                 L" characters is longer than the command buffer (32768); skipped\n"))
+            << log.Text().substr(0, 300);
+        EXPECT_TRUE(Controller().WasFileIncomplete(L"long.cfg"));
+        EXPECT_FALSE(Controller().WasFileIncomplete(L"other.cfg"));
+    }
+}
+
+// ExecuteAll runs everything queued, waits included, as one run for the exec limit.
+TEST_F(CommandBuffer, ExecuteAllRunsPastWaitsAndStillStopsLoops)
+{
+    Controller().AddText(L"rec 1\nwait\nrec 2\nwait\nwait\nrec 3\n");
+    Controller().ExecuteAll();
+    EXPECT_EQ(Ran(), Lines({L"rec|1", L"rec|2", L"rec|3"}));
+    EXPECT_FALSE(Controller().HasQueuedText());
+
+    Ran().clear();
+    CScopedLogCapture log;
+    WriteInstallFile("slow.cfg", "rec slow\nwait\nexec slow.cfg x\n");
+    Controller().AddText(L"exec slow.cfg x\n");
+    Controller().ExecuteAll();
+    EXPECT_EQ(Ran().size(), static_cast<size_t>(CCommandController::kMaxExecsPerRun));
+    EXPECT_TRUE(Controller().WasFileIncomplete(L"slow.cfg"));
+}
+
 TEST_F(CommandBuffer, ExecWithBadArgumentsOrMissingFiles)
 {
     CScopedLogCapture log;

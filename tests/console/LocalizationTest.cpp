@@ -161,11 +161,13 @@ TEST_F(Localization, FilesLongerThanTheBufferLoadWhole)
     EXPECT_STREQ(Localize(L"Key2999"), L"Text number 2999; with a semicolon");
     EXPECT_STREQ(Localize(L"Last"), L"the end");
     EXPECT_STREQ(Localize(L"HugeLine"), L"<?HugeLine?>");
-    EXPECT_EQ(GetLocalizedTextCount(), 3001) << "what follows a wait runs at the next frame";
+    EXPECT_STREQ(Localize(L"AfterWait"), L"still loaded") << "the file runs to its end, past a wait";
+    EXPECT_EQ(GetLocalizedTextCount(), 3002);
     EXPECT_FALSE(log.Contains(L"overflow")) << log.Text();
-    EXPECT_TRUE(log.Contains(L"is too long, skipped"));
-    Controller().ExecuteBuffer();
-    EXPECT_STREQ(Localize(L"AfterWait"), L"still loaded");
+    EXPECT_TRUE(log.Contains(L"ERR: Tarvo-en.loc, line 3002: a line of 40015 characters is longer than the command "
+                             L"buffer (32768); skipped\n"))
+        << log.Text();
+    EXPECT_FALSE(Controller().HasQueuedText());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <fstream>
 #include <cctype>
 #include <sstream>
@@ -197,6 +199,92 @@ TEST_F(Startup, PlayersOwnBindingsComeLastAndFailedWritesKeepTheOldConfig)
     SetUserDirectory(CWideString::FromUtf8(m_Home->UserDir()));
     std::string log = LogText();
     EXPECT_NE(log.find("ERR: Couldn't write Config.cfg\n"), std::string::npos) << log;
+}
+
+// A Config.cfg far larger than the buffer (long comments, say), with a UserBindings.cfg that
+// together with it passes the buffer again: every line of both takes effect, in order, and the
+// settings are saved at exit as usual.
+TEST_F(Startup, LargeConfigurationFilesRunWhole)
+{
+    std::string config, bindings;
+    for (int i = 0; i < 400; ++i)
+        config += "// " + std::string(70, 'c') + " " + std::to_string(i) + "\n";
+    config += "maxFramerate \"61\"\nstreamMusic \"0\"\n";
+    for (int i = 0; i < 200; ++i)
+        bindings += "// " + std::string(70, 'b') + "\n";
+    bindings += "bind SPACE set=game fireMass 1\n";
+    ASSERT_GT(config.size(), 26000u);
+    WriteFileBytes(UserFile("Config.cfg"), config);
+    WriteFileBytes(UserFile("UserBindings.cfg"), bindings);
+    Start();
+    EXPECT_EQ(g_MaxFramerateVar.GetInt(), 61);
+    EXPECT_EQ(g_StreamMusicVar.GetInt(), 0);
+    ActivateBindingSet(L"game");
+    EXPECT_STREQ(FindBinding(kKeySpace, true, 0), L"fireMass 1") << "the player's bindings still come last";
+    EXPECT_TRUE(WriteConfig());
+    EXPECT_NE(ReadFileBytes(UserFile("Config.cfg")).find("maxFramerate \"61\"\n"), std::string::npos);
+    std::string log = LogText();
+    EXPECT_EQ(log.find("overflow"), std::string::npos) << log;
+}
+
+// A Config.cfg that could not be run whole keeps its place: the settings it would have set are
+// not overwritten by the defaults at exit, and the log says why.
+TEST_F(Startup, ConfigThatCouldNotRunWholeIsNeverOverwritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        bool setsFramerate;
+    } cases[] = {
+        {"a line longer than the buffer",
+         [](const std::string& path) {
+             WriteFileBytes(path, "maxFramerate \"62\"\n// " + std::string(40000, 'x') + "\nmouseOnly \"1\"\n");
+         },
+         true},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = UserFile("Config.cfg");
+        std::filesystem::remove(path);
+        c.make(path);
+        const std::string before = std::filesystem::is_fifo(path) ? "" : ReadFileBytes(path);
+        Start();
+        EXPECT_EQ(g_MaxFramerateVar.GetInt(), c.setsFramerate ? 62 : 80);
+        EXPECT_EQ(GetCommandController()->GetTextLength(), 0);
+        g_MaxFramerateVar.SetInt(100);
+        EXPECT_FALSE(WriteConfig());
+        if (c.setsFramerate) {
+            EXPECT_EQ(g_MouseOnlyVar.GetInt(), 1) << "the lines after the refused one ran";
+            EXPECT_EQ(ReadFileBytes(path), before);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_fifo(path));
+        }
+        ShutdownConsole();
+        ResetAllSettings();
+        std::string log = LogText();
+        EXPECT_NE(log.find("WARNING: Config.cfg is kept as it is and the settings are not saved: it could not be "
+                           "run whole at start-up\n"),
+                  std::string::npos)
+            << log;
+    }
+}
+
+// A "wait" in a start-up file does not push the rest of start-up past the lock of the start-up
+// settings: the files run to their end first.
+TEST_F(Startup, WaitsInStartUpFilesAreUsedUpBeforeTheLock)
+{
+    WriteFileBytes(UserFile("Config.cfg"), "wait\nstreamMusic \"0\"\nwait\nwait\nmaxFramerate \"70\"\n");
+    WriteFileBytes(UserFile("UserBindings.cfg"), "wait\nbind SPACE set=game fireMass 1\n");
+    WriteFileBytes(UserFile("Tarvo-en.loc"), "wait\nloc Menu_Controls_Zoom \"Zoom after a wait\"\n");
+    Start();
+    EXPECT_TRUE(GetConsoleVarList().IsLocked());
+    EXPECT_EQ(g_StreamMusicVar.GetInt(), 0) << "a start-up setting from Config.cfg, set before the lock";
+    EXPECT_EQ(g_MaxFramerateVar.GetInt(), 70);
+    ActivateBindingSet(L"game");
+    EXPECT_STREQ(FindBinding(kKeySpace, true, 0), L"fireMass 1");
+    EXPECT_STREQ(Localize(L"Menu_Controls_Zoom"), L"Zoom after a wait");
+    EXPECT_FALSE(GetCommandController()->HasQueuedText()) << "nothing of start-up is left for the first frame";
 }
 
 // ---- the shipped files ----

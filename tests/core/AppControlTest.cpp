@@ -1,4 +1,6 @@
 #include "core/AppControl.h"
+
+#include <csignal>
 #include "core/Version.h"
 
 #include "support/TestSupport.h"
@@ -30,16 +32,47 @@ TEST(Version, BuildNumbers)
     EXPECT_GT(GetBuildNumber(), 7000);
 }
 
-TEST(AppControl, ExitRequestEndsBothLoops)
+TEST(AppControl, ExitRequestEndsBothLoopsAndIsLoggedOnce)
 {
     CScopedLogCapture log;
+    ClearAppExitRequest();
     SetAppRunning(true);
     ClearFrameLoopExit();
     RequestAppExit();
     EXPECT_FALSE(IsAppRunning());
     EXPECT_TRUE(IsFrameLoopExitRequested());
-    EXPECT_TRUE(log.Contains(L"App exiting -- bye!\n"));
+    EXPECT_TRUE(IsAppExitRequested());
+    RequestAppExit(); // a start-up file that runs exitApp again and again
+    EXPECT_EQ(log.Text(), L"App exiting -- bye!\n");
+    ClearAppExitRequest();
+    EXPECT_FALSE(IsAppExitRequested());
     ClearFrameLoopExit();
+}
+
+int g_OuterHandlerCalls = 0;
+void OuterHandler(int) { ++g_OuterHandlerCalls; }
+
+// Interrupt, terminate and hang-up all become one close request while the game runs; the
+// handlers from before are back afterwards.
+TEST(AppControl, CloseSignalsRaiseTheCloseRequest)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(sig, OuterHandler);
+    {
+        CCloseSignals signals;
+        EXPECT_FALSE(TakeCloseSignal());
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            raise(sig);
+            EXPECT_TRUE(TakeCloseSignal()) << sig;
+            EXPECT_FALSE(TakeCloseSignal()) << "taken once";
+        }
+    }
+    EXPECT_EQ(g_OuterHandlerCalls, 0);
+    raise(SIGHUP);
+    EXPECT_EQ(g_OuterHandlerCalls, 1);
+    EXPECT_FALSE(TakeCloseSignal());
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(sig, SIG_DFL);
 }
 
 struct CFakeCursorHost : ICursorHost {

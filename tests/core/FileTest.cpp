@@ -2,11 +2,31 @@
 
 #include "support/TestSupport.h"
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarvo_test;
+namespace fs = std::filesystem;
 
 namespace {
+
+// A named pipe that nothing writes to or reads from: opening it the ordinary way blocks for
+// ever. The alarm turns such a hang into a failure instead of a stalled test run.
+class CFifoGuard {
+public:
+    CFifoGuard() { alarm(60); }
+    ~CFifoGuard() { alarm(0); }
+};
+
+std::string ModeOf(const std::string& path)
+{
+    struct stat st{};
+    stat(path.c_str(), &st);
+    char text[8];
+    std::snprintf(text, sizeof text, "%03o", st.st_mode & 0777);
+    return text;
+}
 
 TEST(File, UserDirectoryOverridesInstallDirectory)
 {
@@ -65,6 +85,151 @@ TEST(File, RefusesDirectoriesAndNonRegularFiles)
     EXPECT_FALSE(f.OpenRead(L"null"));
 }
 
+// Every file the game reads or appends to: a named pipe under its name never blocks, is skipped
+// with a warning naming it, and reading falls back to the installed file.
+TEST(File, NamedPipesAreSkippedWithoutBlocking)
+{
+    CTempHome home;
+    CFifoGuard guard;
+    const std::string pipe = home.UserDir() + "Config.cfg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    WriteFileBytes(home.InstallDir() + "Config.cfg", "installed");
+    CScopedLogCapture log;
+    const std::wstring warning = L"WARNING: " + Wide(pipe) + L" is not a regular file";
+
+    CTextFile text;
+    ASSERT_TRUE(text.OpenRead(L"Config.cfg"));
+    EXPECT_TRUE(text.GetText().Equals(L"installed"));
+    EXPECT_TRUE(log.Contains(warning)) << log.Text();
+
+    log.Clear();
+    CWideString found;
+    ASSERT_TRUE(FindFile(L"Config.cfg", false, found)) << "found in the installation directory";
+    EXPECT_EQ(NativePath(found.CStr()), home.InstallDir() + "Config.cfg");
+    EXPECT_TRUE(log.Contains(warning)) << log.Text();
+    EXPECT_TRUE(FileExists(L"Config.cfg", true)) << "it is there, though";
+
+    for (bool append : {true, false}) {
+        log.Clear();
+        CTextFile out;
+        EXPECT_FALSE(append ? out.OpenAppend(L"Config.cfg") : out.OpenWrite(L"Config.cfg"));
+        EXPECT_TRUE(log.Contains(warning)) << log.Text();
+    }
+    struct stat st{};
+    ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left as it was";
+}
+
+// Saving through a symbolic link writes its target (the temporary file beside the target) and
+// leaves the link in place; a link that leads nowhere yet makes the target.
+TEST(File, SafeWriteGoesThroughSymbolicLinks)
+{
+    CTempHome home;
+    const std::string elsewhere = home.Home() + "/synced/";
+    fs::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        std::string link;   // what the link holds
+        std::string target; // the file it finally names
+        bool targetExists;
+    } cases[] = {
+        {"relative", "../synced/a.sta", elsewhere + "a.sta", true},
+        {"absolute", elsewhere + "b.sta", elsewhere + "b.sta", true},
+        {"two links", "c-link", elsewhere + "c.sta", true},
+        {"dangling", "../synced/new.sta", elsewhere + "new.sta", false},
+    };
+    fs::create_symlink(elsewhere + "c.sta", home.UserDir() + "c-link");
+    const std::string link = home.UserDir() + "Tarvo.sta";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(link);
+        fs::create_symlink(c.link, link);
+        if (c.targetExists)
+            WriteFileBytes(c.target, "old");
+        CFile f;
+        ASSERT_TRUE(f.OpenWriteSafe(L"Tarvo.sta", false));
+        EXPECT_TRUE(PathExists(c.target + ".tmp")) << "the temporary file lies beside the target";
+        ASSERT_TRUE(f.Write("new", 3));
+        ASSERT_TRUE(f.Commit());
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ReadFileBytes(c.target), "new");
+        EXPECT_FALSE(PathExists(c.target + ".tmp"));
+        EXPECT_FALSE(PathExists(link + ".tmp"));
+    }
+
+    // A loop of links cannot be written through: refused with its reason, nothing replaced.
+    fs::remove(home.UserDir() + "Tarvo.sta");
+    fs::create_symlink("Tarvo.sta", home.UserDir() + "Tarvo.sta");
+    CScopedLogCapture log;
+    CFile f;
+    EXPECT_FALSE(f.OpenWriteSafe(L"Tarvo.sta", false));
+    EXPECT_TRUE(log.Contains(L"ERR: Couldn't follow the link " + Wide(home.UserDir()) + L"Tarvo.sta: ")) << log.Text();
+    EXPECT_TRUE(fs::is_symlink(home.UserDir() + "Tarvo.sta"));
+}
+
+// A file the player made read-only is never replaced, whoever runs the game (root too); a
+// writable one keeps its permissions when it is.
+TEST(File, SafeWriteRefusesReadOnlyFilesAndKeepsPermissions)
+{
+    CTempHome home;
+    const std::string path = home.UserDir() + "Config.cfg";
+    WriteFileBytes(path, "mine");
+    chmod(path.c_str(), 0444);
+    CScopedLogCapture log;
+    CTextFile f;
+    EXPECT_FALSE(f.OpenWriteSafe(L"Config.cfg"));
+    EXPECT_TRUE(log.Contains(L"ERR: Won't replace " + Wide(path) + L": the file is read-only\n")) << log.Text();
+    EXPECT_EQ(ReadFileBytes(path), "mine");
+    EXPECT_FALSE(PathExists(path + ".tmp"));
+
+    chmod(path.c_str(), 0600);
+    ASSERT_TRUE(f.OpenWriteSafe(L"Config.cfg"));
+    ASSERT_TRUE(f.WriteText(L"new"));
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(ModeOf(path), "600");
+}
+
+// A folder whose name is not UTF-8 (a Latin-1 byte in HOME) is used byte for byte: the files
+// land in it, not in a folder of a similar name.
+TEST(File, PathsKeepTheBytesOfTheSystemsFolders)
+{
+    CTempHome home;
+    const std::string latin1 = home.Home() + "/caf\xE9";
+    ASSERT_EQ(mkdir(latin1.c_str(), 0777), 0);
+    const CWideString dir = PathFromNative(latin1) + L"/";
+    EXPECT_EQ(NativePath(dir.CStr()), latin1 + "/");
+    SetUserDirectory(dir);
+    EXPECT_TRUE(MakeDirectory(dir + L"Stats/"));
+    CTextFile out;
+    ASSERT_TRUE(out.OpenWriteSafe(L"Stats/\u00e9t\u00e9.cfg"));
+    ASSERT_TRUE(out.WriteText(L"x"));
+    ASSERT_TRUE(out.Commit());
+    EXPECT_EQ(ReadFileBytes(latin1 + "/Stats/\xC3\xA9t\xC3\xA9.cfg"), "x") << "our own names are UTF-8";
+    CFile in;
+    EXPECT_TRUE(in.OpenRead(L"Stats/\u00e9t\u00e9.cfg"));
+    EXPECT_TRUE(FileExists(L"Stats/\u00e9t\u00e9.cfg", true));
+
+    // Whatever the bytes, they come back as they went in.
+    for (std::string bytes : {std::string("/a/\xFF\xFE/b"), std::string("/\xC3"), std::string("/\xE2\x82"),
+                              std::string("/ok \xC3\xA4 \xED\xA0\x80")})
+        EXPECT_EQ(NativePath(PathFromNative(bytes).CStr()), bytes);
+}
+
+TEST(File, FailedFolderCreationIsLoggedWithItsReason)
+{
+    CTempHome home;
+    WriteFileBytes(home.Home() + "/file", "x");
+    CScopedLogCapture log;
+    EXPECT_FALSE(MakeDirectory(PathFromNative(home.Home() + "/file")));
+    EXPECT_FALSE(MakeDirectory(PathFromNative(home.Home() + "/file/sub")));
+    EXPECT_TRUE(log.Contains(L"ERR: Couldn't make the folder " + Wide(home.Home()) + L"/file: Not a directory\n"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains(L"ERR: Couldn't make the folder " + Wide(home.Home()) + L"/file/sub: Not a directory\n"));
+    EXPECT_TRUE(MakeDirectory(PathFromNative(home.Home() + "/new")));
+    EXPECT_TRUE(MakeDirectory(PathFromNative(home.Home() + "/new"))) << "one that exists is fine";
+}
+
 TEST(File, WritesGoToUserDirectoryAndNeedTheSubdirectory)
 {
     CTempHome home;
@@ -108,19 +273,25 @@ TEST(File, SafeWriteReplacesOnlyOnCommit)
 TEST(File, SafeWriteFailuresAreReported)
 {
     CTempHome home;
+    CScopedLogCapture log;
     // The temporary file cannot be created: the user directory is really a file.
     WriteFileBytes(home.UserDir() + "plainfile", "x");
     SetUserDirectory(CWideString::FromUtf8(home.UserDir() + "plainfile/"));
     CFile f;
     EXPECT_FALSE(f.OpenWriteSafe(L"keep.sta", false));
+    EXPECT_TRUE(
+        log.Contains(L"ERR: Couldn't create " + Wide(home.UserDir()) + L"plainfile/keep.sta.tmp: Not a directory\n"))
+        << log.Text();
     SetUserDirectory(CWideString::FromUtf8(home.UserDir()));
 
-    // The rename cannot replace the target (a non-empty directory stands there): Commit fails,
-    // the target is untouched and no temporary file is left behind.
-    WriteFileBytes(home.UserDir() + "keep.sta/inside", "progress");
+    // The rename cannot replace the target (a non-empty directory took its place while the
+    // file was written): Commit fails, the target is untouched and no temporary file is left.
     ASSERT_TRUE(f.OpenWriteSafe(L"keep.sta", false));
+    WriteFileBytes(home.UserDir() + "keep.sta/inside", "progress");
     EXPECT_TRUE(f.Write("abc", 3));
+    log.Clear();
     EXPECT_FALSE(f.Commit());
+    EXPECT_TRUE(log.Contains(L"ERR: Couldn't replace " + Wide(home.UserDir()) + L"keep.sta: ")) << log.Text();
     EXPECT_EQ(ReadFileBytes(home.UserDir() + "keep.sta/inside"), "progress");
     EXPECT_FALSE(PathExists(home.UserDir() + "keep.sta.tmp"));
     EXPECT_FALSE(f.Commit()) << "nothing left to commit";

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <filesystem>
 #include <unistd.h>
 
 using namespace tarvo_test;
@@ -65,6 +66,36 @@ TEST(Log, FileHoldsRunsFramedByBannersInUtf8)
     for (size_t p = 0; (p = text.find("Log opened on ", p)) != std::string::npos; ++p)
         ++opens;
     EXPECT_EQ(opens, 2);
+}
+
+// Lines logged before the user's folder is known (a command line too long to read, say) are
+// held and written to the log file once it is: none lands in the working folder.
+TEST(Log, LinesBeforeTheUserFolderIsKnownAreWrittenToItsFile)
+{
+    CTempHome home;
+    CTempDir cwd;
+    const std::string old = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.Path());
+    DestroyLog();
+    ResetUserDirectory();
+    LogWarning(L"early one");
+    LogPrint(L"early two");
+    EXPECT_FALSE(GetLog().HasFile());
+    SetUserDirectory(CWideString::FromUtf8(home.UserDir()));
+    LogPrint(L"later");
+    EXPECT_TRUE(GetLog().HasFile());
+    DestroyLog();
+    std::filesystem::current_path(old);
+
+    EXPECT_FALSE(PathExists(cwd / "Tarvo.log"));
+    const std::string text = ReadFileBytes(home.UserDir() + "Tarvo.log");
+    size_t opened = text.find("Log opened on "), a = text.find("WARNING: early one\n"),
+           b = text.find("early two\n"), c = text.find("later\n");
+    ASSERT_NE(a, std::string::npos) << text;
+    EXPECT_LT(opened, a);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(text.find("WARNING: early one", a + 1), std::string::npos) << "written once";
 }
 
 TEST(Log, StandardErrorStaysByteOriented)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <poll.h>
 #include <random>
@@ -234,43 +235,61 @@ TEST(HeadlessGame, HelpAndBadCommandLines)
         EXPECT_EQ(l.rfind("error: ", 0), 0u) << l;
 }
 
-// The runner saves the statistics at every random variant it starts; it is killed at random
-// moments of that, again and again. The file must always hold a whole set of statistics,
-// the one before the save or the one after it.
+// Reads the runner's output until `count` more lines holding `line` have come (false when the
+// output ends first); `seen` keeps what was read, `counted` how many of those lines it held.
+bool ReadUntilCount(int fd, const std::string& line, int count, std::string& seen, int& counted)
+{
+    char buffer[256];
+    for (;;) {
+        int n = 0;
+        for (size_t at = seen.find(line); at != std::string::npos; at = seen.find(line, at + 1))
+            ++n;
+        if (n >= counted + count) {
+            counted = n;
+            return true;
+        }
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        seen.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// The runner saves the statistics at every random variant it starts and says so once the save
+// is done; it is killed again and again after a chosen number of those reports plus a jitter.
+// The file must always hold a whole set of statistics, and at least the last save reported.
 TEST(HeadlessGame, KillingTheGameWhileItSavesNeverDamagesTheStatistics)
 {
     CTempDir home;
     std::string script = "changeLevel intro 2\n@frames 1\n@echo saving\n";
     for (int i = 0; i < 4000; ++i)
-        script += "randomizeLevel\n@frames 1\n";
+        script += "randomizeLevel\n@frames 1\n@echo saved\n";
     const std::string scriptPath = home.Path() + "/saver.txt";
     WriteFileBytes(scriptPath, script);
 
-    std::mt19937 random(20261218);
-    uint32_t lastAttempts = 0;
-    int checked = 0;
+    const uint32_t seed = 20261218;
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    uint32_t lastAttempts = 0, lastVariants = 0;
     const int kRuns = 200;
     for (int run = 0; run < kRuns; ++run) {
-        SCOPED_TRACE(run);
+        SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
         int out = -1;
         pid_t pid = StartHeadless(home.Path(), scriptPath, &out);
         ASSERT_GT(pid, 0);
-        // Wait for the runner to reach its saving loop, then let it save for a moment.
+        const int saves = static_cast<int>(random() % 4);
+        const auto jitter = std::chrono::microseconds(random() % 2000);
         std::string seen;
-        char buffer[256];
-        pollfd p{out, POLLIN, 0};
-        while (seen.find("saving") == std::string::npos && poll(&p, 1, 20000) > 0) {
-            ssize_t n = read(out, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            seen.append(buffer, static_cast<size_t>(n));
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        int counted = 0;
+        const bool started = ReadUntilCount(out, "saving\n", 1, seen, counted);
+        counted = 0;
+        const bool reached = started && ReadUntilCount(out, "saved\n", saves, seen, counted);
+        std::this_thread::sleep_for(jitter);
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         close(out);
-        ASSERT_NE(seen.find("saving"), std::string::npos) << "the runner never reached its saving loop";
+        ASSERT_TRUE(reached) << "the runner stopped before its saves were reported:\n" << seen;
 
         const std::string bytes = ReadFileBytes(StatsPath(home));
         ASSERT_FALSE(bytes.empty());
@@ -278,14 +297,14 @@ TEST(HeadlessGame, KillingTheGameWhileItSavesNeverDamagesTheStatistics)
         ASSERT_TRUE(stats.ReadStatsBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())));
         std::vector<uint8_t> again = stats.WriteStatsBytes();
         ASSERT_EQ(std::string(again.begin(), again.end()), bytes) << "a partial file";
-        // Progress never goes back: each save holds at least the attempts of the one before.
-        const uint32_t attempts = stats.GetLevelStats(1, 2).attempts;
-        ASSERT_GE(attempts, lastAttempts);
-        lastAttempts = attempts;
-        ++checked;
+        // Each variant is counted before its save, and each run starts from the file the last
+        // one left: the file holds every variant reported saved, and progress never goes back.
+        const LevelStats& level = stats.GetLevelStats(1, 2);
+        ASSERT_GE(level.variantsPlayed, lastVariants + static_cast<uint32_t>(counted));
+        ASSERT_GE(level.attempts, lastAttempts);
+        lastVariants = level.variantsPlayed;
+        lastAttempts = level.attempts;
     }
-    EXPECT_EQ(checked, kRuns);
-    EXPECT_GT(lastAttempts, static_cast<uint32_t>(kRuns)); // the kills did land among the saves
 }
 
 } // namespace

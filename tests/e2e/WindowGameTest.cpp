@@ -7,8 +7,10 @@
 #include "render/TargaIO.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 using namespace tarvo_test;
 namespace fs = std::filesystem;
@@ -41,6 +43,7 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     // The windowed game leaves 100 pixels of the 1280 x 720 screen free.
     ASSERT_EQ(picture->GetWidth(), 1180);
     ASSERT_EQ(picture->GetHeight(), 620);
+    // The menu world behind the map of zones, whose buttons drift and glow.
     ExpectGameFrame(*picture, "the menu world");
 
     // What the X server shows of the window is the same picture (its rows top first).
@@ -48,11 +51,19 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     ASSERT_EQ(RunTool(x.Display(), {"import", "-window", std::to_string(window), "-depth", "8", "rgb:" + raw}), 0);
     const std::string shown = ReadFileBytes(raw);
     ASSERT_EQ(shown.size(), picture->GetByteSize());
-    size_t differing = 0;
+    // The world and the map move from frame to frame: the frame shown a moment later differs
+    // a little (the stars and the motes have moved on), a picture upside down or of something
+    // else a lot.
+    double difference = 0, flipped = 0;
     for (int row = 0; row < 620; ++row)
-        differing += std::memcmp(shown.data() + static_cast<size_t>(row) * 1180 * 3,
-                                 picture->GetPixels() + static_cast<size_t>(619 - row) * 1180 * 3, 1180 * 3) != 0;
-    EXPECT_EQ(differing, 0u) << "rows that differ";
+        for (int i = 0; i < 1180 * 3; ++i) {
+            const int shownByte = static_cast<uint8_t>(shown[static_cast<size_t>(row) * 1180 * 3 + static_cast<size_t>(i)]);
+            difference += std::abs(shownByte - picture->GetPixels()[static_cast<size_t>(619 - row) * 1180 * 3 +
+                                                                    static_cast<size_t>(i)]);
+            flipped += std::abs(shownByte - picture->GetPixels()[static_cast<size_t>(row) * 1180 * 3 + static_cast<size_t>(i)]);
+        }
+    EXPECT_LT(difference, flipped / 4) << "the window shows the picture, and the right way up";
+    EXPECT_LT(difference / (620.0 * 1180 * 3), 3.0) << "the mean difference of a channel";
 
     // A click goes through the key bindings too (the middle button, bound above).
     ASSERT_EQ(RunTool(x.Display(), {"xdotool", "click", "2"}), 0);
@@ -66,66 +77,65 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     EXPECT_EQ(game.Output().find("X error"), std::string::npos) << game.Output();
 }
 
-TEST(WindowedGame, FullscreenTwentyTimesAndBackKeepsTheLevelAndLeaksNothing)
-{
-    CPrivateXServer x;
-    TARVO_REQUIRE_X_SERVER(x);
-    CTempDir home;
-    WriteUserBindings(home, "bind F5 changeLevel intro 1\n");
-    CGameProcess game(home.Path(), x.Display(), kWindowed);
-    ASSERT_NE(WaitForGameWindow(x), 0u) << game.Output();
-    ASSERT_EQ(RunTool(x.Display(), kPointerIntoWindow), 0);
-    // The screenshot's command runs after the level's: once it is written, the level is on.
-    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F5", "F12"}), 0);
-    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0000.tga")) << game.Output();
+// The game in its window, on an X server of the test's own, playing the first level.
+class WindowedGameInLevel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TARVO_REQUIRE_X_SERVER(m_X);
+        WriteUserBindings(m_Home, "bind F5 changeLevel intro 1\n");
+        m_Game = std::make_unique<CGameProcess>(m_Home.Path(), m_X.Display(), kWindowed);
+        ASSERT_NE(WaitForGameWindow(m_X), 0u) << m_Game->Output();
+        ASSERT_EQ(RunTool(m_X.Display(), kPointerIntoWindow), 0);
+        // The screenshot's command runs after the level's: once it is written, the level is on.
+        ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F5", "F12"}), 0);
+        ASSERT_TRUE(FileAppears(UserDir(m_Home) + "Screenshots/shot0000.tga")) << m_Game->Output();
+    }
 
+    CPrivateXServer m_X;
+    CTempDir m_Home;
+    std::unique_ptr<CGameProcess> m_Game;
+};
+
+TEST_F(WindowedGameInLevel, FullscreenTwentyTimesAndBackKeepsTheLevelAndLeaksNothing)
+{
     int openFiles = 0;
     long resident = 0;
     for (int round = 1; round <= 20; ++round) {
-        ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F11"}), 0);
-        ASSERT_TRUE(game.WaitForOutput("Using fullscreen mode: 1280 x 720", round)) << round << game.Output();
-        ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F11"}), 0);
-        ASSERT_TRUE(game.WaitForOutput("Using windowed mode: 1180 x 620", round + 1)) << round << game.Output();
+        ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F11"}), 0);
+        ASSERT_TRUE(m_Game->WaitForOutput("Using fullscreen mode: 1280 x 720", round)) << round << m_Game->Output();
+        ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F11"}), 0);
+        ASSERT_TRUE(m_Game->WaitForOutput("Using windowed mode: 1180 x 620", round + 1)) << round << m_Game->Output();
         if (round == 2) {
-            openFiles = game.OpenFileCount();
-            resident = game.ResidentKilobytes();
+            openFiles = m_Game->SettledOpenFileCount();
+            resident = m_Game->ResidentKilobytes();
         }
     }
     // A window, a context or a connection left behind at each change would show here.
-    EXPECT_EQ(game.OpenFileCount(), openFiles);
-    EXPECT_LT(game.ResidentKilobytes() - resident, 8 * 1024) << "kilobytes grown over 18 changes";
-    EXPECT_EQ(FindGameWindows(x.Display()).size(), 1u);
+    EXPECT_EQ(m_Game->SettledOpenFileCount(), openFiles);
+    EXPECT_LT(m_Game->ResidentKilobytes() - resident, 8 * 1024) << "kilobytes grown over 18 changes";
+    EXPECT_EQ(FindGameWindows(m_X.Display()).size(), 1u);
 
     // Still in the level: giving up there counts a second attempt at it.
-    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "g", "F12"}), 0);
-    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0001.tga")) << game.Output();
-    const std::vector<unsigned long> windows = FindGameWindows(x.Display());
+    ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "g", "F12"}), 0);
+    ASSERT_TRUE(FileAppears(UserDir(m_Home) + "Screenshots/shot0001.tga")) << m_Game->Output();
+    const std::vector<unsigned long> windows = FindGameWindows(m_X.Display());
     ASSERT_EQ(windows.size(), 1u);
-    ASSERT_TRUE(SendCloseRequest(x.Display(), windows.front()));
-    ASSERT_EQ(game.Wait(), 0) << game.Output();
-    EXPECT_EQ(ReadStats(home).GetLevelStats(1, 1).attempts, 2u);
-    EXPECT_EQ(game.Output().find("X error"), std::string::npos) << game.Output();
+    ASSERT_TRUE(SendCloseRequest(m_X.Display(), windows.front()));
+    ASSERT_EQ(m_Game->Wait(), 0) << m_Game->Output();
+    EXPECT_EQ(ReadStats(m_Home).GetLevelStats(1, 1).attempts, 2u);
+    EXPECT_EQ(m_Game->Output().find("X error"), std::string::npos) << m_Game->Output();
 }
 
-TEST(WindowedGame, TheXServerGoingAwayEndsTheGameWithProgressSaved)
+TEST_F(WindowedGameInLevel, TheXServerGoingAwayEndsTheGameWithProgressSaved)
 {
-    CPrivateXServer x;
-    TARVO_REQUIRE_X_SERVER(x);
-    CTempDir home;
-    WriteUserBindings(home, "bind F5 changeLevel intro 1\n");
-    CGameProcess game(home.Path(), x.Display(), kWindowed);
-    ASSERT_NE(WaitForGameWindow(x), 0u) << game.Output();
-    ASSERT_EQ(RunTool(x.Display(), kPointerIntoWindow), 0);
-    ASSERT_EQ(RunTool(x.Display(), {"xdotool", "key", "F5", "F12"}), 0);
-    ASSERT_TRUE(FileAppears(UserDir(home) + "Screenshots/shot0000.tga")) << game.Output();
-
-    x.Kill();
-    EXPECT_EQ(game.Wait(), 1) << "no exit of its own (a hang or a crash)\n" << game.Output();
-    const std::string output = game.Output();
-    EXPECT_NE(output.find("The connection to the X display " + x.Display() + " was lost"), std::string::npos)
+    m_X.Kill();
+    EXPECT_EQ(m_Game->Wait(), 1) << "no exit of its own (a hang or a crash)\n" << m_Game->Output();
+    const std::string output = m_Game->Output();
+    EXPECT_NE(output.find("The connection to the X display " + m_X.Display() + " was lost"), std::string::npos)
         << output;
-    EXPECT_EQ(ReadStats(home).GetLevelStats(1, 1).attempts, 1u);
-    EXPECT_TRUE(fs::exists(UserDir(home) + "Config.cfg"));
+    EXPECT_EQ(ReadStats(m_Home).GetLevelStats(1, 1).attempts, 1u);
+    EXPECT_TRUE(fs::exists(UserDir(m_Home) + "Config.cfg"));
 }
 
 TEST(WindowedGame, WithoutADisplayTheGameSaysWhyAndExitsKeepingProgress)
@@ -150,8 +160,9 @@ namespace {
 TEST(RunnerDrawingMode, WritesTheFramesOfAScriptThatPlaysAsWithoutDrawing)
 {
     TARVO_REQUIRE_DISPLAY();
-    const std::string script = "@frames 3\n@screenshot menu\n@print\nchangeLevel intro 1\n@frames 40\n@print\n"
-                               "@screenshot level\n@frames 2\n@print\n";
+    const std::string script =
+        "@frames 3\n@screenshot menu\n@print\nchangeLevel intro 1\n@frames 40\n@print\n"
+        "@screenshot level\n@view 900 700\n@frames 2\n@print\n@screenshot resized\n";
     const std::vector<std::string> view = {"--view", "1024x640"};
     std::vector<std::string> drawing = view;
     drawing.push_back("--render");
@@ -160,12 +171,16 @@ TEST(RunnerDrawingMode, WritesTheFramesOfAScriptThatPlaysAsWithoutDrawing)
     ASSERT_EQ(drawn.m_Status, 0) << drawn.m_Out;
     EXPECT_NE(drawn.m_Out.find("screenshot Screenshots/menu.tga\n"), std::string::npos) << drawn.m_Out;
     EXPECT_NE(drawn.m_Out.find("screenshot Screenshots/level.tga\n"), std::string::npos) << drawn.m_Out;
-    for (const char* name : {"menu", "level"}) {
-        CSmartPtr<CImage> picture = ReadPicture(UserDir(drawnHome) + "Screenshots/" + name + ".tga");
-        ASSERT_FALSE(picture.IsNull()) << name;
-        EXPECT_EQ(picture->GetWidth(), 1024);
-        EXPECT_EQ(picture->GetHeight(), 640);
-        ExpectGameFrame(*picture, name);
+    struct Shot {
+        const char* name;
+        int width, height;
+    };
+    for (const Shot& shot : {Shot{"menu", 1024, 640}, Shot{"level", 1024, 640}, Shot{"resized", 900, 700}}) {
+        CSmartPtr<CImage> picture = ReadPicture(UserDir(drawnHome) + "Screenshots/" + shot.name + ".tga");
+        ASSERT_FALSE(picture.IsNull()) << shot.name;
+        EXPECT_EQ(picture->GetWidth(), shot.width);
+        EXPECT_EQ(picture->GetHeight(), shot.height);
+        ExpectGameFrame(*picture, shot.name);
     }
 
     // Drawing changes nothing in the run; without it a screenshot is refused.

@@ -3,6 +3,7 @@
 #include "progress/GameStats.h"
 #include "render/Image.h"
 #include "render/TargaIO.h"
+#include "support/XCloseRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -83,8 +84,8 @@ CPrivateXServer::CPrivateXServer()
         RedirectTo(0, "/dev/null", O_RDONLY);
         RedirectTo(1, "/dev/null", O_WRONLY);
         RedirectTo(2, "/dev/null", O_WRONLY);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                         "1280x720x24", "-nolisten", "tcp",
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x720x24",
+                                         "-nolisten", "tcp",
                                          // the test's own clients come and go while the game starts:
                                          // a server resetting then would refuse the game
                                          "-noreset"};
@@ -102,8 +103,8 @@ CPrivateXServer::CPrivateXServer()
     std::string number;
     pollfd pfd{ready[0], POLLIN, 0};
     char c = 0;
-    while (poll(&pfd, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) > 0 && read(ready[0], &c, 1) == 1 &&
-           c != '\n')
+    while (poll(&pfd, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) > 0 &&
+           read(ready[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(ready[0]);
     if (number.empty()) {
@@ -198,6 +199,16 @@ int CGameProcess::OpenFileCount() const
     return count;
 }
 
+int CGameProcess::SettledOpenFileCount() const
+{
+    int fewest = OpenFileCount();
+    for (int sample = 0; sample < 10; ++sample) {
+        usleep(50 * 1000);
+        fewest = std::min(fewest, OpenFileCount());
+    }
+    return fewest;
+}
+
 long CGameProcess::ResidentKilobytes() const
 {
     std::ifstream status("/proc/" + std::to_string(m_Pid) + "/status");
@@ -272,15 +283,7 @@ bool SendCloseRequest(const std::string& display, unsigned long window)
     Display* d = XOpenDisplay(display.c_str());
     if (!d)
         return false;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(d, window, False, NoEventMask, &e) != 0;
-    XSync(d, False);
+    const bool sent = SendCloseRequest(d, window);
     XCloseDisplay(d);
     return sent;
 }

@@ -32,13 +32,13 @@ private:
 };
 
 // Skips the test without a server of its own, but fails under CI=true, where Xvfb must be there.
-#define TARVO_REQUIRE_X_SERVER(server)                                                          \
-    do {                                                                                        \
-        if (!(server).IsRunning()) {                                                            \
-            if (::tarvo_test::InCI())                                                           \
-                FAIL() << "Xvfb could not be started and CI=true";                              \
-            GTEST_SKIP() << "Xvfb could not be started";                                        \
-        }                                                                                       \
+#define TARVO_REQUIRE_X_SERVER(server)                                                                                 \
+    do {                                                                                                               \
+        if (!(server).IsRunning()) {                                                                                   \
+            if (::tarvo_test::InCI())                                                                                  \
+                FAIL() << "Xvfb could not be started and CI=true";                                                     \
+            GTEST_SKIP() << "Xvfb could not be started";                                                               \
+        }                                                                                                              \
     } while (0)
 
 // The real game, started in the game folder with HOME, DISPLAY (empty: unset) and its options;
@@ -58,6 +58,9 @@ public:
     // True once the output holds the text `count` times (false after a minute).
     bool WaitForOutput(const std::string& text, int count = 1) const;
     int OpenFileCount() const;
+    // The fewest open files over a few samples: a window just made may still be opening (and
+    // closing) the driver's files, which is no leak.
+    int SettledOpenFileCount() const;
     long ResidentKilobytes() const;
 
 private:

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../sim/SimTestSupport.h"
+#include "sim/SimTestSupport.h"
 #include "core/Math.h"
 #include "game/LevelSetup.h"
 #include "progress/ZoneTable.h"

@@ -296,7 +296,8 @@ TEST_F(WinBookkeeping, TheWorldStepBooksTheWinThroughTheGame)
     m_World->m_Zone = 3;
     game.EnterLevel(1);
     m_World->m_GoalFlags = kGoalBiggest; // the player is the only blob left
-    m_World->m_BlobCount = 1;
+    while (m_World->m_BlobCount > 1)
+        m_World->RemoveBlob(m_World->m_BlobCount - 1);
     m_World->m_SimSpeed = 1.0f;
     for (int i = 0; i < 10 && !m_World->m_Won; ++i)
         m_World->Step(0.0125f, true);

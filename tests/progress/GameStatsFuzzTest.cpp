@@ -2,6 +2,7 @@
 
 #include "StatsTestUtil.h"
 
+#include <functional>
 #include <random>
 
 using namespace tarvo_test;
@@ -53,6 +54,61 @@ TEST_F(GameStatsFuzzTest, TruncationAtEveryByte)
         ExpectSaneAfterLoad(s, "cut at " + std::to_string(n));
         if (n == file.size()) {
             ASSERT_EQ(s.WriteStatsBytes(), file);
+        }
+    }
+}
+
+bool SameZone(const ZoneStats& a, const ZoneStats& b)
+{
+    if (a.m_ZoneIndex != b.m_ZoneIndex || a.m_Locked != b.m_Locked || a.m_Completed != b.m_Completed ||
+        a.m_Mastered != b.m_Mastered || a.m_LevelCount != b.m_LevelCount || a.m_Levels.size() != b.m_Levels.size())
+        return false;
+    return a.m_Levels.empty() || std::memcmp(a.m_Levels.data(), b.m_Levels.data(), a.m_Levels.size() * 64) == 0;
+}
+
+// One damaged zone header, in any zone and of any kind, costs that zone's records at most:
+// every other zone reads back exactly as saved.
+TEST_F(GameStatsFuzzTest, OneDamagedHeaderCostsOnlyItsZone)
+{
+    CGameStats rich;
+    FillRichState(rich);
+    const Bytes file = rich.WriteStatsBytes();
+    struct Damage {
+        const char* name;
+        std::function<void(Bytes&, size_t header, int zone)> apply;
+    } damages[] = {
+        {"count -1", [](Bytes& b, size_t at, int) { PutInt32(b, at + 8, -1); }},
+        {"count 0x7fffffff", [](Bytes& b, size_t at, int) { PutInt32(b, at + 8, 0x7fffffff); }},
+        {"count 0x80000000", [](Bytes& b, size_t at, int) { PutInt32(b, at + 8, static_cast<int32_t>(0x80000000u)); }},
+        {"index of the next zone", [](Bytes& b, size_t at, int z) { PutInt32(b, at, z + 1); }},
+        {"index -1", [](Bytes& b, size_t at, int) { PutInt32(b, at, -1); }},
+        {"locked 2", [](Bytes& b, size_t at, int) { b[at + 4] = 2; }},
+        {"completed 0xff", [](Bytes& b, size_t at, int) { b[at + 5] = 0xff; }},
+        {"a byte inserted before it", [](Bytes& b, size_t at, int) { b.insert(b.begin() + static_cast<long>(at), 7); }},
+        {"its first byte lost", [](Bytes& b, size_t at, int) { b.erase(b.begin() + static_cast<long>(at)); }},
+    };
+    CQuietStderr quiet;
+    for (int z = 0; z < kZoneCount; ++z) {
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(d.name) + " in zone " + std::to_string(z));
+            Bytes b = file;
+            d.apply(b, ZoneOffset(file, z), z);
+            CGameStats s;
+            s.ResetStats();
+            EXPECT_FALSE(s.ReadStatsBytes(b.data(), static_cast<int>(b.size())));
+            for (int k = 0; k < kZoneCount; ++k) {
+                if (k == z) {
+                    ZoneStats reset;
+                    reset.Reset(z);
+                    EXPECT_TRUE(SameZone(s.m_Zones[z], reset) || SameZone(s.m_Zones[z], rich.m_Zones[z]))
+                        << "the damaged zone is either reset or read whole";
+                } else {
+                    EXPECT_TRUE(SameZone(s.m_Zones[k], rich.m_Zones[k])) << "zone " << k;
+                }
+            }
+            CGameStats loaded;
+            Load(loaded, b, true);
+            ExpectSaneAfterLoad(loaded, d.name);
         }
     }
 }

@@ -412,50 +412,75 @@ TEST_F(GameStatsTest, InvalidLevelRecordsAreLoggedAndKeptAsRead)
     }
 }
 
-TEST_F(GameStatsTest, ShortFilesStopTheReadWithTheirWarning)
+// A file cut short keeps everything read whole before the cut: whole zones, the header of the
+// zone cut in two and its whole records.
+TEST_F(GameStatsTest, ShortFilesKeepWhatWasReadWhole)
 {
     const Bytes rich = RichFile();
-    const size_t zone2 = ZoneOffset(rich, 2);
+    CGameStats original;
+    FillRichState(original);
+    const size_t zone1 = ZoneOffset(rich, 1), zone2 = ZoneOffset(rich, 2);
     struct Case {
         size_t size;
         std::vector<std::wstring> messages;
-        bool zone1Completed; // zone 1 lies before every cut but the early ones
+        int zone1Records; // -1: zone 1 keeps its defaults
+        int zone2Records; // -1: zone 2 keeps its defaults
     } cases[] = {
-        {0, {L"unable to read endian-ness"}, false},
-        {3, {L"unable to read stats version number"}, false},
-        {10, {L"can't read achievement 5 from stats file"}, false},
-        {zone2 + 5, {L"Not enough info in .sta for mode A1", L"Can't read zone A1"}, true},
-        {zone2 + 12 + 63, {L"unable to read level stats for mode A1, level 0", L"Can't read zone A1"}, true},
-        {zone2 + 12 + 64 + 1, {L"unable to read level stats for mode A1, level 1", L"Can't read zone A1"}, true},
+        {0, {L"unable to read endian-ness"}, -1, -1},
+        {3, {L"unable to read stats version number"}, -1, -1},
+        {10, {L"can't read achievement 5 from stats file"}, -1, -1},
+        {zone1 + 12 + 64 + 10,
+         {L"level count 2 for mode I is more than the file holds", L"unable to read level stats for mode I, level 1",
+          L"Can't read zone I"},
+         1, -1},
+        {zone2 + 5, {L"Not enough info in .sta for mode A1", L"Can't read zone A1"}, 2, -1},
+        {zone2 + 12 + 63, {L"unable to read level stats for mode A1, level 0", L"Can't read zone A1"}, 2, 0},
+        {zone2 + 12 + 64 + 1, {L"unable to read level stats for mode A1, level 1", L"Can't read zone A1"}, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         m_Log.Clear();
         CGameStats s;
-        LoadBytes(s, Bytes(rich.begin(), rich.begin() + c.size));
+        s.ResetStats();
+        EXPECT_FALSE(s.ReadStatsBytes(rich.data(), static_cast<int>(c.size)));
         for (const std::wstring& m : c.messages)
-            EXPECT_TRUE(m_Log.Contains(L"WARNING: " + m)) << std::string(m.begin(), m.end());
-        EXPECT_EQ(s.m_Zones[1].m_Completed, c.zone1Completed ? 1 : 0);
-        EXPECT_EQ(s.m_Zones[2].m_Locked, 1) << "a zone cut short is reset";
-        EXPECT_EQ(s.m_Zones[2].m_LevelCount, 0);
-        EXPECT_TRUE(s.m_Zones[2].m_Levels.empty());
+            EXPECT_TRUE(m_Log.Contains(L"WARNING: " + m + L"\n")) << std::string(m.begin(), m.end());
+        const int records[] = {c.zone1Records, c.zone2Records};
+        for (int z : {1, 2}) {
+            const ZoneStats& got = s.m_Zones[z];
+            const ZoneStats& was = original.m_Zones[z];
+            const int kept = records[z - 1];
+            EXPECT_EQ(got.m_Locked, kept < 0 ? 1 : was.m_Locked) << "zone " << z;
+            EXPECT_EQ(got.m_Completed, kept < 0 ? 0 : was.m_Completed) << "zone " << z;
+            ASSERT_EQ(got.m_Levels.size(), static_cast<size_t>(std::max(kept, 0))) << "zone " << z;
+            EXPECT_EQ(got.m_LevelCount, std::max(kept, 0));
+            for (int i = 0; i < kept; ++i)
+                EXPECT_EQ(std::memcmp(&got.m_Levels[i], &was.m_Levels[i], 64), 0) << "zone " << z << " level " << i;
+        }
         EXPECT_EQ(s.m_Zones[10].m_Locked, 1) << "zones after the cut keep their defaults";
-        ExpectStartZonesOpen(s);
+        CGameStats loaded;
+        LoadBytes(loaded, Bytes(rich.begin(), rich.begin() + c.size));
+        ExpectStartZonesOpen(loaded);
     }
 }
 
-TEST_F(GameStatsTest, LevelCountsTheFileCannotHoldAreRefused)
+// A level count that is negative or more than the file holds costs only its own zone: reading
+// resynchronises on the next zone's header and every other zone loads as it was saved.
+TEST_F(GameStatsTest, ADamagedLevelCountLosesOnlyItsZone)
 {
     const Bytes rich = RichFile();
+    CGameStats original;
+    FillRichState(original);
     const size_t zone2 = ZoneOffset(rich, 2);
     const int recordsLeft = static_cast<int>((rich.size() - zone2 - 12) / 64);
     struct Case {
         int32_t count;
         std::wstring message;
     } cases[] = {
-        {0x7fffffff, L"unable to read level stats for mode A1, level " + std::to_wstring(recordsLeft)},
-        {recordsLeft + 1, L"unable to read level stats for mode A1, level " + std::to_wstring(recordsLeft)},
-        {-5, L"invalid level count -5 for mode A1"},
+        {0x7fffffff, L"level count 2147483647 for mode A1 is more than the file holds"},
+        {recordsLeft + 1,
+         L"level count " + std::to_wstring(recordsLeft + 1) + L" for mode A1 is more than the file holds"},
+        {-1, L"invalid level count -1 for mode A1"},
         {static_cast<int32_t>(0x80000000u), L"invalid level count -2147483648 for mode A1"},
     };
     for (const Case& c : cases) {
@@ -464,16 +489,25 @@ TEST_F(GameStatsTest, LevelCountsTheFileCannotHoldAreRefused)
         PutInt32(b, zone2 + 8, c.count);
         m_Log.Clear();
         CGameStats s;
-        {
-            CQuietStderr quiet; // the records read as levels are mostly invalid
-            LoadBytes(s, b);
-        }
-        EXPECT_TRUE(m_Log.Contains(L"WARNING: " + c.message));
-        EXPECT_TRUE(m_Log.Contains(L"WARNING: Can't read zone A1"));
-        EXPECT_EQ(s.m_Zones[2].m_LevelCount, 0);
+        s.ResetStats();
+        EXPECT_FALSE(s.ReadStatsBytes(b.data(), static_cast<int>(b.size())));
+        EXPECT_TRUE(m_Log.Contains(L"WARNING: " + c.message + L"\n"))
+            << std::string(m_Log.Text().begin(), m_Log.Text().end());
+        EXPECT_TRUE(m_Log.Contains(L"WARNING: the records of mode A1 are lost: its block is damaged\n"));
+        EXPECT_EQ(s.m_Zones[2].m_Locked, 1);
         EXPECT_TRUE(s.m_Zones[2].m_Levels.empty());
         EXPECT_LE(s.m_Zones[2].m_Levels.capacity(), static_cast<size_t>(recordsLeft));
-        ExpectStartZonesOpen(s);
+        for (int z = 0; z < kZoneCount; ++z) {
+            if (z == 2)
+                continue;
+            EXPECT_EQ(s.m_Zones[z].m_Locked, original.m_Zones[z].m_Locked) << "zone " << z;
+            EXPECT_EQ(s.m_Zones[z].m_Completed, original.m_Zones[z].m_Completed) << "zone " << z;
+            ASSERT_EQ(s.m_Zones[z].m_Levels.size(), original.m_Zones[z].m_Levels.size()) << "zone " << z;
+        }
+        EXPECT_EQ(s.m_Zones[7].m_Levels.back().attempts, original.m_Zones[7].m_Levels.back().attempts);
+        CGameStats loaded;
+        LoadBytes(loaded, b);
+        ExpectStartZonesOpen(loaded);
     }
 }
 
@@ -712,10 +746,11 @@ TEST_F(GameStatsTest, FailedSaveKeepsTheOldFile)
         std::function<void()> block;
         std::function<void()> unblock;
         bool needsNonRoot;
+        std::string detail; // the line that names the path and the system's reason
     } cases[] = {
         {"the temporary name is taken by a directory",
          [&] { fs::create_directories(user + "Tarvo.sta.tmp/x"); }, [&] { fs::remove_all(user + "Tarvo.sta.tmp"); },
-         false},
+         false, "ERR: Couldn't create " + user + "Tarvo.sta.tmp: Is a directory\n"},
         {"the disk takes no more bytes",
          [] {
              signal(SIGXFSZ, SIG_IGN);
@@ -731,8 +766,9 @@ TEST_F(GameStatsTest, FailedSaveKeepsTheOldFile)
              setrlimit(RLIMIT_FSIZE, &lim);
              signal(SIGXFSZ, SIG_DFL);
          },
-         false},
-        {"the directory is read-only", [&] { chmod(user.c_str(), 0555); }, [&] { chmod(user.c_str(), 0755); }, true},
+         false, "ERR: Couldn't write " + user + "Tarvo.sta.tmp: File too large\n"},
+        {"the directory is read-only", [&] { chmod(user.c_str(), 0555); }, [&] { chmod(user.c_str(), 0755); }, true,
+         "ERR: Couldn't create " + user + "Tarvo.sta.tmp: Permission denied\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -752,6 +788,7 @@ TEST_F(GameStatsTest, FailedSaveKeepsTheOldFile)
         c.unblock();
         EXPECT_FALSE(saved);
         EXPECT_TRUE(m_Log.Contains(L"ERR: Couldn't")) << std::string(m_Log.Text().begin(), m_Log.Text().end());
+        EXPECT_TRUE(m_Log.Contains(Wide(c.detail))) << c.detail;
         EXPECT_EQ(ReadStats(), old);
 
         ASSERT_TRUE(s.SaveStats()) << "saving works again once the cause is gone";
@@ -759,14 +796,16 @@ TEST_F(GameStatsTest, FailedSaveKeepsTheOldFile)
         EXPECT_FALSE(PathExists(StatsPath() + ".tmp"));
     }
 
-    // "Tarvo.sta" itself a directory: it cannot be replaced, and stays.
+    // "Tarvo.sta" itself a directory: it is not replaced, and the log says where and why.
     fs::remove(StatsPath());
     fs::create_directories(StatsPath() + "/keep");
     CGameStats s;
     s.LoadStats(false);
     m_Log.Clear();
     EXPECT_FALSE(s.SaveStats());
-    EXPECT_TRUE(m_Log.Contains(L"ERR: Couldn't save stats to Tarvo.sta"));
+    const std::wstring path = Wide(StatsPath());
+    EXPECT_TRUE(m_Log.Contains(L"ERR: Won't replace " + path + L": it is not a regular file\n")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains(L"ERR: Couldn't open Tarvo.sta to save stats"));
     EXPECT_TRUE(fs::is_directory(StatsPath() + "/keep"));
 }
 

@@ -1,6 +1,7 @@
 // Loads the statistics, then changes and saves them over and over until it is killed. Every
 // save writes one counter N into several places and sizes zone 7 by it, so that a reader can
-// tell a complete file from a mixture of two.
+// tell a complete file from a mixture of two. It writes "r" on standard output once loaded and
+// "s" after every save that has completed, so the test knows what the file must hold at least.
 #include "core/File.h"
 #include "progress/GameStats.h"
 
@@ -12,7 +13,7 @@ int main()
     const char* home = std::getenv("HOME");
     if (!home)
         return 3;
-    CWideString user = CWideString::FromUtf8(std::string(home) + "/.Tarvo/");
+    CWideString user = PathFromNative(std::string(home) + "/.Tarvo/");
     MakeDirectory(user);
     MakeDirectory(user + L"Stats/");
     MakeDirectory(user + L"Stats/Backup/");
@@ -31,6 +32,8 @@ int main()
         stats.GetLevelStats(7, 1 + static_cast<int>(n % 5)).attempts = n;
         if (!stats.SaveStats())
             return 2;
+        if (write(1, "s", 1) != 1)
+            return 4;
     }
     return 0;
 }

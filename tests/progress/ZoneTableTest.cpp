@@ -73,4 +73,27 @@ TEST(ZoneTable, BranchTests)
     }
 }
 
+// What the rules read from the table: the final zones, whose completion opens the endless
+// ones, and the names `changeLevel` enters the zones by.
+TEST(ZoneTable, FinalZonesAndCommandNames)
+{
+    std::set<int> finals;
+    std::set<std::wstring> names;
+    for (int z = 0; z < kZoneCount; ++z) {
+        if (IsFinalZone(z))
+            finals.insert(z);
+        const wchar_t* name = kZoneTable[z].m_CommandName;
+        EXPECT_EQ(name != nullptr, z >= 1 && z <= 21) << "the menu's world and the test levels have no name";
+        if (name) {
+            EXPECT_TRUE(names.insert(name).second) << "zone " << z;
+            EXPECT_EQ(ZoneNamed(name), z);
+        }
+    }
+    EXPECT_EQ(finals, (std::set<int>{4, 5, 6, 12, 13, 14, 20}));
+    EXPECT_EQ(ZoneNamed(L"force3b"), 13);
+    for (const wchar_t* unknown : {L"force", L"force1x", L"menu", L"test", L""})
+        EXPECT_EQ(ZoneNamed(unknown), -1) << unknown;
+    EXPECT_EQ(ZoneNamed(nullptr), -1);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/File.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -151,7 +151,8 @@ TEST_F(BlobTest, TimeToContactCases)
         {"moving apart", 10, 2, 2, false, 0},
         {"already within reach", 1, 2, 2, true, -1.0f},
         {"at rest relative, apart", 10, 0, 2, false, 0},
-        {"at rest relative, overlapping", 1, 0, 2, false, 0},
+        {"at rest relative, overlapping", 1, 0, 2, true, -1.0f},
+        {"at rest relative, exactly at reach", 2, 0, 2, false, 0},
         {"passed already", -10, -2, 2, false, 0},
     };
     for (const Case& c : cases) {

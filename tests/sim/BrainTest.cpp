@@ -488,6 +488,33 @@ TEST_F(BrainTest, APreyMetAfterTheBounceIsPlannedFromTheMirrorImage)
 
 // Random dishes of every type: whatever a brain decides, the fraction it asks for is the escape
 // fraction or stays within the intercept budget of the prey it goes for.
+// A plan whose kick leaves the creature moving with a bigger blob it already overlaps is
+// unsafe: at rest relative to each other they stay in contact. The same kick far from it, or
+// one that leaves it drifting away, is safe.
+TEST_F(BrainTest, APlanThatRidesAlongABiggerBlobItOverlapsIsUnsafe)
+{
+    struct Case {
+        const char* name;
+        float bigX, bigVX;
+        bool unsafe;
+    } cases[] = {
+        {"overlapping, same velocity", 50, 40, true},
+        {"far apart, same velocity", 2000, 40, false},
+        {"overlapping, moving away", 50, 400, false},
+    };
+    AddCreature(kBrainFerax, 0, 0, 1000);
+    CBlob& big = AddMass(0, 0, 5000);
+    const BrainPlan plan{0, 1.0f, 40.0f, 0.0f, 0.05f, 1.0f, false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        big.m_X = c.bigX;
+        big.m_VX = c.bigVX;
+        Prepare(1);
+        EXPECT_EQ(BrainOf(1).PlanIsUnsafe(plan, false), c.unsafe);
+        EXPECT_EQ(W().Blob(1).m_VX, 0.0f) << "the trial kick is taken back";
+    }
+}
+
 TEST_F(BrainTest, EjectedFractionsStayWithinBounds)
 {
     SeedRandom(99);

@@ -101,7 +101,7 @@ TEST_F(CollisionTest, LensTransferMatchesTheHandComputedValue)
     CBlob& absorber = Add(0, 0, 2, 1, 0);
     CBlob& victim = Add(2.5f, 0, 1, -3, 0);
     const float ma = absorber.m_Mass, mv = victim.m_Mass;
-    EXPECT_EQ(W().Absorb(1, 2, 6.25f, 60.0f), 0);
+    EXPECT_EQ(W().Absorb(1, 2, 6.25f, 60.0f), EAbsorb::Nothing);
     const float transfer = 0.5224193f / (3.14159f * 1.0f) * mv;
     EXPECT_NEAR(W().Blob(2).m_Mass, mv - transfer, 2e-6f);
     EXPECT_NEAR(W().Blob(1).m_Mass, ma + transfer, 5e-6f);

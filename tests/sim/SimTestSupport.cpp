@@ -54,26 +54,7 @@ std::string CheckWorld(const CDavodavuva& w)
         if (!(b.m_Mass > 0.0f))
             err << "blob " << i << " has mass " << b.m_Mass << "; ";
     }
-    int n = 0;
-    const CBlob* prev = nullptr;
-    for (const CBlob* b = w.ListHead(); b; b = b->m_Next) {
-        int index = IndexOf(w, b);
-        if (index < 0 || index >= w.m_BlobCount) {
-            err << "list holds a dead slot " << index << "; ";
-            break;
-        }
-        if (b->m_Prev != prev)
-            err << "broken back link at " << index << "; ";
-        if (prev && prev->m_X > b->m_X)
-            err << "list not sorted at " << index << "; ";
-        prev = b;
-        if (++n > w.m_BlobCount)
-            break;
-    }
-    if (w.ListTail() != prev)
-        err << "tail is not the last blob; ";
-    if (n != w.m_BlobCount)
-        err << "list holds " << n << " of " << w.m_BlobCount << " blobs; ";
+    err << w.CheckList();
     return err.str();
 }
 

@@ -104,8 +104,8 @@ protected:
     std::vector<RecordedEvent> m_Events;
 };
 
-// The structural invariants of a world: the list holds exactly the live blobs sorted by x, every
-// id is its index, the count is in range, nothing is NaN or infinite. Empty when all hold.
+// The structural invariants of a world: the world's own check of its sorted list, every id is
+// its index, nothing is NaN or infinite, every mass is positive. Empty when all hold.
 std::string CheckWorld(const CDavodavuva& w);
 
 // Every field of the live blobs (list links as indices), as bytes.

@@ -1,134 +1,19 @@
-// Fingerprints of whole runs of the world step: every blob record after every few steps, the
-// census, the player's bookkeeping, every sound event, spark chord and ejection puff, hashed.
-// The step is tuned for speed with its results kept to the bit; these values are what it gave
-// before any such tuning. A change that alters the physics on purpose updates them (the failure
+// Fingerprints of whole runs of the world step (Fingerprint.h). The step is tuned for speed
+// with its results kept to the bit; these values are what it gave before any such tuning. A change that alters the physics on purpose updates them (the failure
 // message shows the new value); a speed-up never should.
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <gtest/gtest.h>
 
+#include "Fingerprint.h"
 #include "SimTestSupport.h"
 #include "sim/BlobBrain.h"
 #include "sim/VectorLanes.h"
 
 namespace {
 
-using sim_test::DumpBlobs;
-
-class CHash {
-public:
-    void Bytes(const void* data, size_t n)
-    {
-        const unsigned char* p = static_cast<const unsigned char*>(data);
-        for (size_t k = 0; k < n; ++k) {
-            m_Value ^= p[k];
-            m_Value *= 0x100000001b3ull;
-        }
-    }
-    template <class T>
-    void Put(const T& value)
-    {
-        char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        Bytes(bytes, sizeof(T));
-    }
-    void Text(const std::string& s) { Bytes(s.data(), s.size()); }
-    uint64_t Value() const { return m_Value; }
-
-private:
-    uint64_t m_Value = 0xcbf29ce484222325ull;
-};
-
-// Every burst goes straight into the hash, in the order the world writes them.
-class CHashingSparks : public ICollisionSparks {
-public:
-    explicit CHashingSparks(CHash& hash) : m_Hash(hash) {}
-    void EmitChord(const SparkChord& c) override
-    {
-        const float f[] = {c.m_CX,         c.m_CY,       c.m_UX,        c.m_UY,
-                           c.m_VX,         c.m_VY,       c.m_HalfLength, c.m_Spacing,
-                           c.m_Intensity, c.m_StepsPerSecond};
-        m_Hash.Put(f);
-        m_Hash.Put(c.m_Doubled);
-    }
-    void EmitMark(float x, float y) override
-    {
-        m_Hash.Put(x);
-        m_Hash.Put(y);
-    }
-    CHash& m_Hash;
-};
-
-class CHashingPuffs : public IEjectPuffs {
-public:
-    explicit CHashingPuffs(CHash& hash) : m_Hash(hash) {}
-    void EmitPuff(const EjectPuff& p) override
-    {
-        const float f[] = {p.m_X, p.m_Y, p.m_ApexVX, p.m_ApexVY, p.m_AxisX, p.m_AxisY, p.m_ConeRadius, p.m_Size};
-        m_Hash.Put(f);
-    }
-    CHash& m_Hash;
-};
-
-class CHashingStats : public IWorldStats {
-public:
-    explicit CHashingStats(CHash& hash) : m_Hash(hash) {}
-    void CountDeath(int32_t, int32_t, EDeathCause cause) override { m_Hash.Put(static_cast<int>(cause) + 100); }
-    void Save() override { m_Hash.Put(-7); }
-    CHash& m_Hash;
-};
-
-// One world with every hook writing into the hash.
-class CFingerprintRun {
-public:
-    CFingerprintRun() : m_Sparks(m_Hash), m_Puffs(m_Hash), m_Stats(m_Hash)
-    {
-        ResetSimGlobals();
-        m_World = std::make_unique<CDavodavuva>();
-        CDavodavuva& w = *m_World;
-        w.SetClock(&m_Clock);
-        w.SetStats(&m_Stats);
-        w.m_EventCallback = [this](int e, float a, float b) {
-            m_Hash.Put(e);
-            m_Hash.Put(a);
-            m_Hash.Put(b);
-        };
-        w.m_CollisionParticles = &m_Sparks;
-        w.m_EjectParticles = &m_Puffs;
-    }
-    ~CFingerprintRun() { ResetSimGlobals(); }
-
-    CDavodavuva& W() { return *m_World; }
-
-    void Step(int k, int dumpEvery)
-    {
-        CDavodavuva& w = W();
-        w.Step(1.0f / 60.0f, true);
-        m_Clock.Advance(16);
-        const WorldCensus& c = w.Census();
-        const float f[] = {w.m_TotalMass,         w.m_TargetMass,         w.m_PlayerMassLost,
-                           w.m_PlayerMassGained,  w.m_PlayerShrink,       w.m_PlayerShrinkSmoothed,
-                           w.m_EjectFraction,     w.m_SpawnAccumulator,   w.m_TimeDilation,
-                           w.m_DisplayedPlayerMass, c.m_SmallestMass,     c.m_SmallerMassSum,
-                           c.m_NextBiggerMass,    c.m_BiggestOtherMass,   c.m_AntimatterMass,
-                           c.m_BiggestSpecialMass, g_SimClock};
-        m_Hash.Put(f);
-        const int32_t n[] = {w.m_BlobCount, w.m_GoalObjectsLeft, w.m_PlayerDead, w.m_Finished, w.m_Won};
-        m_Hash.Put(n);
-        m_Hash.Put(w.m_TrackedIds);
-        if (k % dumpEvery == 0)
-            m_Hash.Text(DumpBlobs(w));
-    }
-
-    std::unique_ptr<CDavodavuva> m_World;
-    CManualClock m_Clock{5000};
-    CHash m_Hash;
-    CHashingSparks m_Sparks;
-    CHashingPuffs m_Puffs;
-    CHashingStats m_Stats;
-};
+using sim_test::CFingerprintRun;
 
 void RectangleArena(CDavodavuva& w, float halfW, float halfH)
 {
@@ -172,7 +57,7 @@ uint64_t Dish(int attractors, float exponent, float rMin, float rMax, int count,
     w.RebuildList();
     for (int k = 0; k < steps; ++k)
         run.Step(k, 3);
-    return run.m_Hash.Value();
+    return run.Value();
 }
 
 enum class EArena { Closed, Stream, Circle, Open };
@@ -261,7 +146,7 @@ uint64_t Zoo(uint32_t seed, int steps, bool aimed)
             run.Step(k, 4);
         }
     }
-    return run.m_Hash.Value();
+    return run.Value();
 }
 
 // The menu world: blobs only drift and bounce.
@@ -285,7 +170,7 @@ uint64_t MenuDrift()
     w.RebuildList();
     for (int k = 0; k < 120; ++k)
         run.Step(k, 1);
-    return run.m_Hash.Value();
+    return run.Value();
 }
 
 struct FingerprintCase {

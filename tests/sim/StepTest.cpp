@@ -326,3 +326,27 @@ TEST_F(StepTest, CensusForTheOutcome)
 }
 
 } // namespace
+
+// The world's check of its sorted list finds each way the list can break.
+TEST_F(StepTest, TheListCheckFindsABrokenList)
+{
+    struct Case {
+        const char* m_Name;
+        void (*m_Break)(CDavodavuva& w);
+        const char* m_Found;
+    } cases[] = {
+        {"x falls along the list", [](CDavodavuva& w) { w.Blob(1).m_X = 100.0f; }, "x falls"},
+        {"a blob never listed", [](CDavodavuva& w) { w.AddBlob()->SetRadius(1, 2); }, "is not listed"},
+        {"a back link skips a blob", [](CDavodavuva& w) { w.Blob(2).m_Prev = nullptr; }, "links back"},
+        {"the tail links on", [](CDavodavuva& w) { w.ListTail()->m_Next = &w.Blob(0); }, "the last blob links on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        SetUp();
+        for (float x : {-30.0f, -10.0f, 10.0f, 30.0f})
+            Add(x, 0, 2);
+        ASSERT_EQ(W().CheckList(), "");
+        c.m_Break(W());
+        EXPECT_NE(W().CheckList().find(c.m_Found), std::string::npos) << W().CheckList();
+    }
+}

@@ -52,7 +52,7 @@ CTempHome::~CTempHome()
         setenv("HOME", m_OldHome.c_str(), 1);
     else
         unsetenv("HOME");
-    SetUserDirectory(CWideString(L"./"));
+    ResetUserDirectory();
     SetInstallDirectory(CWideString(L"./"));
 }
 
@@ -71,6 +71,8 @@ std::string ReadFileBytes(const std::string& path)
     ss << in.rdbuf();
     return ss.str();
 }
+
+std::wstring Wide(const std::string& utf8) { return CWideString::FromUtf8(utf8).CStr(); }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes)
 {

@@ -60,6 +60,8 @@ private:
 };
 
 std::string ReadFileBytes(const std::string& path);
+// UTF-8 text (a path, a log line) as wide text, to compare with what the game logs.
+std::wstring Wide(const std::string& utf8);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool PathExists(const std::string& path);
 

@@ -90,8 +90,9 @@ protected:
         EXPECT_FALSE(m_Frame.IsNull());
         if (m_Frame.IsNull())
             return {};
-        const uint8_t* p = m_Frame->GetPixels() + (static_cast<size_t>(y) * static_cast<size_t>(m_Frame->GetWidth()) +
-                                                   static_cast<size_t>(x)) * 4;
+        const uint8_t* p =
+            m_Frame->GetPixels() +
+            (static_cast<size_t>(y) * static_cast<size_t>(m_Frame->GetWidth()) + static_cast<size_t>(x)) * 4;
         return {p[0], p[1], p[2], p[3]};
     }
 
@@ -122,19 +123,38 @@ TEST_F(GLDrawTest, EveryPixelLayoutUploadsAsTheFileShowsIt)
         Rgba bottomLeft, bottomRight, topLeft, topRight;
     };
     const Case cases[] = {
-        {"rgb.tga", TargaFile(2, 24, 0, 2, 2, {0, 0, 255, /**/ 0, 255, 0, /**/ 255, 0, 0, /**/ 40, 80, 120}),
-         {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {120, 80, 40}},
+        {"rgb.tga",
+         TargaFile(2, 24, 0, 2, 2, {0, 0, 255, /**/ 0, 255, 0, /**/ 255, 0, 0, /**/ 40, 80, 120}),
+         {255, 0, 0},
+         {0, 255, 0},
+         {0, 0, 255},
+         {120, 80, 40}},
         {"rgba.tga",
          TargaFile(2, 32, 8, 2, 2, {0, 0, 255, 255, /**/ 0, 255, 0, 0, /**/ 255, 255, 255, 255, /**/ 0, 0, 0, 255}),
-         {255, 0, 0}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}},
+         {255, 0, 0},
+         {0, 0, 0},
+         {255, 255, 255},
+         {0, 0, 0}},
         // Greyscale is grey in every channel, not a red picture of a quarter of the width.
-        {"grey.tga", TargaFile(3, 8, 0, 2, 2, {0, 85, 170, 255}), {0, 0, 0}, {85, 85, 85}, {170, 170, 170},
+        {"grey.tga",
+         TargaFile(3, 8, 0, 2, 2, {0, 85, 170, 255}),
+         {0, 0, 0},
+         {85, 85, 85},
+         {170, 170, 170},
          {255, 255, 255}},
         // 16 bits: A RRRRR GGGGG BBBBB and AAAA RRRR GGGG BBBB words, low byte first.
-        {"argb1555.tga", TargaFile(2, 16, 1, 2, 2, {0x00, 0xFC, /**/ 0xE0, 0x83, /**/ 0x1F, 0x80, /**/ 0xFF, 0x7F}),
-         {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}},
-        {"argb4444.tga", TargaFile(2, 16, 4, 2, 2, {0x00, 0xFF, /**/ 0xF0, 0xF0, /**/ 0x0F, 0xF0, /**/ 0x88, 0x78}),
-         {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {63, 63, 63}},
+        {"argb1555.tga",
+         TargaFile(2, 16, 1, 2, 2, {0x00, 0xFC, /**/ 0xE0, 0x83, /**/ 0x1F, 0x80, /**/ 0xFF, 0x7F}),
+         {255, 0, 0},
+         {0, 255, 0},
+         {0, 0, 255},
+         {0, 0, 0}},
+        {"argb4444.tga",
+         TargaFile(2, 16, 4, 2, 2, {0x00, 0xFF, /**/ 0xF0, 0xF0, /**/ 0x0F, 0xF0, /**/ 0x88, 0x78}),
+         {255, 0, 0},
+         {0, 255, 0},
+         {0, 0, 255},
+         {63, 63, 63}},
     };
     float x = 0.0f;
     for (const Case& c : cases) {

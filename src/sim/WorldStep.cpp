@@ -1,0 +1,360 @@
+// The world step: real and simulated time, forces, the census pass that meets the walls and
+// moves every blob, splitting and sorting, contacts, the stream, the particles and the outcome.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Math.h"
+#include "sim/BlobBrain.h"
+#include "sim/WallPass.h"
+#include "sim/World.h"
+
+void CDavodavuva::Step(float dt, bool inControl)
+{
+    AdvanceRealTime(dt, inControl);
+    const float h = dt * m_LevelTimeScale * m_TimeDilation * m_SimSpeed;
+    if (h > 0.0f)
+        StepSimulation(dt, h, inControl);
+    CheckListInDebugBuild();
+}
+
+void CDavodavuva::AdvanceRealTime(float dt, bool inControl)
+{
+    RelaxEjectFraction(dt);
+    m_LevelTime += dt;
+    m_Stats->AddTime(m_Zone, m_Level, EStatTime::TotalReal, dt);
+    m_TutorialScript->Update(dt);
+    UpdateMassHistory(dt);
+    if (!m_Finished && inControl) {
+        m_ActiveTime += dt * m_SimSpeed;
+        m_Stats->AddTime(m_Zone, m_Level, EStatTime::ControlledReal, dt * m_SimSpeed);
+    }
+}
+
+void CDavodavuva::StepSimulation(float dt, float h, bool inControl)
+{
+    AdvanceSimulatedClock(h, inControl);
+    const float speed = EaseTimeDilation();
+    RunHintScript(h);
+    FadeEndOverlay(dt);
+
+    ApplyForces(dt, h);
+    const float inverseStep = 1.0f / h;
+    MoveAndSort(inverseStep, h, speed > 0.0f ? h / speed : h);
+    if (m_Zone == 0)
+        return; // the menu world only drifts
+
+    SweepLanes(inverseStep);
+    if (m_SpawnerEnabled)
+        RunSpawner(h);
+    m_ParticleManager->Update(h, speed);
+
+    FadeGrowthGlow();
+    SmoothPlayerShrink();
+    UpdateTargetMass();
+    JudgeOutcome(dt, h);
+}
+
+void CDavodavuva::AdvanceSimulatedClock(float h, bool inControl)
+{
+    g_SimClock += h;
+    m_Stats->AddTime(m_Zone, m_Level, EStatTime::TotalSimulated, h);
+    if (!m_Finished && inControl)
+        m_Stats->AddTime(m_Zone, m_Level, EStatTime::ControlledSimulated, h);
+}
+
+float CDavodavuva::EaseTimeDilation()
+{
+    m_TimeDilation += (m_TargetTimeDilation - m_TimeDilation) * 0.2f;
+    if (m_TimeDilation < 0.5f)
+        m_SlowedDown = true;
+    if (m_TimeDilation > 2.0f)
+        m_WarpedFast = true;
+    return std::sqrt(m_TimeDilation);
+}
+
+void CDavodavuva::RunHintScript(float h)
+{
+    if (!m_HintScript)
+        return;
+    // Slow motion puts the hint off for two minutes.
+    if (m_SlowedDown) {
+        m_SlowedDown = false;
+        m_HintScriptTime = m_LevelTime + 120.0f;
+        m_HintScript->Restart();
+    } else if (m_LevelTime > m_HintScriptTime) {
+        m_HintScript->Update(h);
+    }
+}
+
+void CDavodavuva::FadeEndOverlay(float dt)
+{
+    if (!m_Won)
+        return;
+    if (!m_Settings->DrawHUD()) {
+        m_EndFadeDelay -= dt;
+        if (m_EndFadeDelay <= 0.0f) {
+            m_EndFadeDelay = 0.0f;
+            m_EndFadeAlpha = std::clamp(m_EndFadeAlpha - 2.0f * dt, 0.0f, 1.0f);
+        }
+    } else {
+        m_EndFadeDelay = 5.0f;
+        m_EndFadeAlpha = 1.0f;
+    }
+}
+
+void CDavodavuva::ApplyForces(float dt, float h)
+{
+    // Brains, claims and gravity bodies are rare: without any, their passes have nothing to do
+    // (brains make no new ones, and ejected blobs have no kind that pulls).
+    const StepKinds kinds = ClearForcesAndCount(dt);
+    if (kinds.m_Minds)
+        RunBrains(h);
+    if (kinds.m_Gravity)
+        ApplyGravity();
+}
+
+void CDavodavuva::MoveAndSort(float inverseStep, float h, float animStep)
+{
+    // The census pass moves each blob once it is done with it and fills the sweep's lanes in
+    // list order, so the sort and the sweep need not look up every blob again; a blob removed
+    // or added on the way has the lanes read afresh.
+    CompactOrder();
+    const MotionResult motion = CensusWallsAndMotion(inverseStep, h, animStep);
+    const int32_t count = m_BlobCount;
+    if (motion.m_SplitTimers)
+        RunSplitTimers(h);
+    if (motion.m_Removed || m_BlobCount != count) {
+        CompactOrder();
+        GatherLanes();
+    }
+    SortLanes();
+}
+
+void CDavodavuva::FadeGrowthGlow()
+{
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        b.m_GrowthPulse = b.m_GrowthPulse > 0.06f ? 0.06f : b.m_GrowthPulse * 0.98f;
+        b.m_GrowthGlow = 0.1f * b.m_GrowthPulse + 0.9f * b.m_GrowthGlow;
+    }
+}
+
+void CDavodavuva::SmoothPlayerShrink()
+{
+    if (m_PlayerShrink != 0.0f)
+        m_PlayerShrinkSmoothed = (m_PlayerShrink + m_PlayerShrinkSmoothed) * 0.99f;
+    else if (m_PlayerShrinkSmoothed > 0.0f)
+        m_PlayerShrinkSmoothed = 0.0f;
+}
+
+void CDavodavuva::UpdateTargetMass()
+{
+    // The mass the player must pass: the biggest other blob, or half of all mass.
+    if (m_GoalFlags & (kGoalBiggest | kGoalBiggestNoGravity))
+        m_TargetMass = m_Census.m_BiggestOtherMass;
+    else if (m_GoalFlags & kGoalMajority)
+        m_TargetMass = 0.5f * m_TotalMass;
+    else
+        m_TargetMass = 0.0f;
+}
+
+void CDavodavuva::JudgeOutcome(float dt, float h)
+{
+    if (m_Won)
+        return;
+    EvaluateOutcome(dt, h);
+    if (m_Won)
+        m_Game->OnLevelWon(*this);
+    m_Game->AfterOutcome(*this);
+}
+
+void CDavodavuva::UpdateMassHistory(float dt)
+{
+    float t = m_LevelTime + dt;
+    if (t > m_MassHistoryTime + m_MassHistoryInterval) {
+        m_MassHistoryTime = t;
+        m_MassHistory[m_MassHistoryIndex] = m_Blobs[0].m_Mass;
+        m_MassHistoryIndex = (m_MassHistoryIndex + 1) % 10;
+    }
+    float b = m_MassHistoryInterval > 0.0f ? (t - m_MassHistoryTime) / m_MassHistoryInterval : 0.0f;
+    m_DisplayedPlayerMass =
+        (1.0f - b) * m_MassHistory[m_MassHistoryIndex] + b * m_MassHistory[(m_MassHistoryIndex + 1) % 10];
+}
+
+CDavodavuva::StepKinds CDavodavuva::ClearForcesAndCount(float dt)
+{
+    m_GoalObjectsLeft = 0;
+    m_Census = WorldCensus();
+    m_PlayerShrink = 0.0f;
+    const float damping = std::pow(0.98f, 60.0f * dt);
+    StepKinds kinds;
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        b.m_FX = b.m_FY = 0.0f;
+        b.m_GrowthThisStep = 0.0f;
+        b.m_ImpactDamping *= damping;
+        if (b.m_IsTarget) {
+            ++m_GoalObjectsLeft;
+            m_Census.m_TargetExists = true;
+        }
+        kinds.m_Minds = kinds.m_Minds || b.m_HasBrain || b.m_ClaimedBy >= 0;
+        kinds.m_Gravity = kinds.m_Gravity || b.m_IsAttractor || b.m_IsRepulsor || b.m_IsCarrier;
+    }
+    return kinds;
+}
+
+void CDavodavuva::RunBrains(float h)
+{
+    // The creatures' call point: each brain looks at the world and may ask to eject. On the
+    // way, a prey mark whose creature is gone or hunts elsewhere is dropped.
+    for (int i = 0; i < m_BlobCount; ++i) {
+        CBlob& b = m_Blobs[i];
+        if (b.m_ClaimedBy >= 0)
+            CBlobBrain::CheckClaim(m_Blobs, m_BlobCount, i);
+        if (!b.m_HasBrain)
+            continue;
+        ++m_GoalObjectsLeft;
+        m_Census.m_CreatureExists = true;
+        CBlobBrain* brain = b.m_Brain;
+        if (!brain)
+            continue;
+        EjectRequest request;
+        brain->Prepare(m_Blobs, m_BlobCount, i);
+        request.m_Fraction = 0.0f;
+        brain->Think(request, h);
+        brain->UpdateLook(h);
+        if (request.m_Fraction > 0.0f)
+            Eject(i, request.m_DirX, request.m_DirY, request.m_Fraction, false);
+    }
+}
+
+CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h, float animStep)
+{
+    // One pass over the blobs for the census, the walls and the motion: every blob is counted
+    // and meets the walls as the step found it, then moves. A blob's motion changes nothing the
+    // walls or the census read of another blob but the player's place, which the wall sounds
+    // take from before the player moved. Each listed blob's new x, y and r also go to the
+    // sweep's lanes (the order is compact when the pass starts). The look's phases move on
+    // too; the few that turn draw their random values after the pass, in index order, as if
+    // the look had a pass of its own after the walls (whose sounds and sparks may draw too).
+    WorldCensus& c = m_Census;
+    WallPass pass;
+    PrepareWalls(pass);
+    const bool skipGravityBodies = (m_GoalFlags & (kGoalTargets | kGoalBiggestNoGravity)) != 0;
+    MotionResult result;
+    const int32_t countBefore = m_BlobCount;
+    float total = 0.0f;
+    int turns = 0;
+    int i = 0;
+    while (i < m_BlobCount) {
+        CBlob& b = m_Blobs[i];
+        if (!(b.m_Mass > 0.0f) || !std::isfinite(b.m_Mass)) {
+            if (DropMassless(i, nullptr))
+                continue;
+        }
+        const float playerMass = m_Blobs[0].m_Mass;
+        if (i > 0) {
+            const float m = b.m_Mass;
+            const bool counted = !(skipGravityBodies && b.IsGravityBody());
+            if (!b.m_IsAntimatter) {
+                c.m_SmallestMass = std::min(c.m_SmallestMass, m);
+                if (m < playerMass)
+                    c.m_SmallerMassSum += m;
+                if (m > playerMass && counted)
+                    c.m_NextBiggerMass = std::min(c.m_NextBiggerMass, m);
+            } else {
+                c.m_AntimatterMass += m;
+            }
+            if (counted)
+                c.m_BiggestOtherMass = std::max(c.m_BiggestOtherMass, m);
+            if (b.m_IsAttractor || b.m_IsCarrier || b.m_IsRepulsor || b.m_HasBrain || b.m_IsTarget)
+                c.m_BiggestSpecialMass = std::max(c.m_BiggestSpecialMass, m);
+        }
+
+        bool lost = false;
+        if (b.m_IsFrozen)
+            b.m_VX = b.m_VY = 0.0f;
+        else if (MayTouchWalls(pass, b))
+            lost = CollideWalls(i, pass, inverseStep);
+        if (lost && i > 0)
+            continue; // slot i now holds the last blob, which is examined next
+        if (!lost)
+            total += b.m_Mass; // a killed player is not counted
+        if (i == 0) {
+            m_PlayerBeforeMotion[0] = b.m_X;
+            m_PlayerBeforeMotion[1] = b.m_Y;
+            m_PlayerMoved = true;
+        }
+        Move(i, h);
+        if (b.AdvanceAnimPhase(animStep))
+            m_AnimTurns[turns++] = i;
+        result.m_SplitTimers = result.m_SplitTimers || b.m_SplitTimer > 0.0f;
+        ++i;
+    }
+    m_PlayerMoved = false;
+    for (int t = 0; t < turns; ++t)
+        m_Blobs[m_AnimTurns[t]].TurnAnimNoise();
+    m_TotalMass = total;
+    result.m_Removed = m_BlobCount != countBefore;
+    return result;
+}
+
+inline __attribute__((always_inline)) void CDavodavuva::Move(int i, float h)
+{
+    CBlob& b = m_Blobs[i];
+    const bool half = b.m_HalfForceOnce;
+    if (half || !b.m_IsFrozen) {
+        b.m_HalfForceOnce = false;
+        const float fx = (half ? 0.5f * b.m_FX : b.m_FX) * h;
+        const float fy = (half ? 0.5f * b.m_FY : b.m_FY) * h;
+        // No force (the usual case without gravity): a zero over a positive mass is that zero
+        // itself, so the two divisions can be skipped.
+        if (fx == 0.0f && fy == 0.0f && b.m_Mass > 0.0f) {
+            b.m_VX += fx;
+            b.m_VY += fy;
+        } else {
+            b.m_VX += fx / b.m_Mass;
+            b.m_VY += fy / b.m_Mass;
+        }
+    }
+    b.m_X += b.m_VX * h;
+    b.m_Y += b.m_VY * h;
+    const int p = m_List.m_Pos[i];
+    if (p >= 0 && p < m_List.m_Count && m_List.m_Order[p] == i) {
+        m_List.m_X[p] = b.m_X;
+        m_List.m_Y[p] = b.m_Y;
+        m_List.m_R[p] = b.m_Radius;
+    }
+}
+
+void CDavodavuva::RunSplitTimers(float h)
+{
+    for (int i = 0; i < m_BlobCount; ++i) {
+        if (m_Blobs[i].TickSplitTimer(h)) {
+            Split(i);
+            m_Blobs[i].m_SplitTimer = 0.0f;
+        }
+    }
+}
+
+void CDavodavuva::RunSpawner(float h)
+{
+    m_SpawnAccumulator += h;
+    // A spawn size of 0 would make blobs of radius 0 and infinite speed.
+    if (!(m_SpawnSize > 0.0f))
+        return;
+    while (m_SpawnAccumulator > 0.0f && m_BlobCount < kMaxBlobs) {
+        float r = RandomPowerLaw(0.01f * m_SpawnSize, 0.5f * m_SpawnSize, -2.0f);
+        CBlob& b = *AddBlob();
+        b.SetRadius(r, m_RadiusExponent);
+        b.m_X = g_ArenaLeft + r;
+        b.m_Y = RandomFloat(g_ArenaTop + r, g_ArenaBottom - r);
+        float vx = 1500.0f / r, vy = 0.0f;
+        RotateDegrees(RandomFloat(-45.0f, 45.0f), vx, vy);
+        b.m_VX = vx;
+        b.m_VY = vy;
+        InsertSorted(b);
+        m_SpawnAccumulator -= 0.005f;
+    }
+}
