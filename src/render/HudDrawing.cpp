@@ -136,10 +136,7 @@ void IBlobRenderer::DrawMusicNotices(float h)
     float played = 0.0f;
     const wchar_t* notice = nullptr;
     if (parts.GetCurrentTrack(track, played)) {
-        float t = 0.0f;
-        if (!forcedHidden)
-            t = played > 16.0f ? std::clamp((20.0f - played) * 0.25f, 0.0f, 1.0f) : 1.0f;
-        const float alpha = std::max(h, t) * 0.6f;
+        const float alpha = SoundtrackCreditAlpha(h, played, forcedHidden);
         if (alpha > 0.0f) {
             SetScreenColor4(0.8f, 0.9f, 1.0f, alpha);
             const CWideString label = Localize(L"HUD_Soundtrack");

@@ -59,6 +59,14 @@ SizeGoalPositions ComputeSizeGoal(float total, float player, float displayed, fl
     return out;
 }
 
+float SoundtrackCreditAlpha(float hud, float played, bool hudForcedHidden)
+{
+    float t = 0.0f;
+    if (!hudForcedHidden)
+        t = played > 16.0f ? std::clamp((20.0f - played) * 0.25f, 0.0f, 1.0f) : 1.0f;
+    return std::max(hud, t) * 0.6f;
+}
+
 CWideString GoalLineText(const CDavodavuva& world)
 {
     if (world.m_LevelName.IsEmpty())

@@ -25,6 +25,11 @@ struct SizeGoalPositions {
 };
 SizeGoalPositions ComputeSizeGoal(float totalMass, float playerMass, float displayedMass, float targetMass);
 
+// The opacity of the soundtrack's credit: shown for 16 seconds after a track starts and fading
+// out over the next four, or as long as the HUD shows; never while the HUD is forced hidden (a
+// card showing, the start-up), unless the HUD fade itself shows it.
+float SoundtrackCreditAlpha(float hud, float playedSeconds, bool hudForcedHidden);
+
 // The goal line: the level's goal (localised), with "[done / all]" when it counts objects.
 CWideString GoalLineText(const CDavodavuva& world);
 

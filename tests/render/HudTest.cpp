@@ -62,6 +62,22 @@ TEST(Hud, TheSizeGoalShowsFourthRootsOfSharesAndNothingWithoutMass)
     EXPECT_EQ(q.m_Goal, 0.0f);
 }
 
+TEST(Hud, TheSoundtrackIsCreditedForSixteenSecondsThenFadesUnlessTheHudShows)
+{
+    struct Case {
+        float hud, played;
+        bool forcedHidden;
+        float alpha;
+    } cases[] = {
+        {0.0f, 5.0f, false, 0.6f},  {0.0f, 18.0f, false, 0.3f}, {0.0f, 20.0f, false, 0.0f},
+        {0.0f, 40.0f, false, 0.0f}, {1.0f, 40.0f, false, 0.6f}, {0.0f, 5.0f, true, 0.0f},
+        {0.5f, 5.0f, true, 0.3f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(SoundtrackCreditAlpha(c.hud, c.played, c.forcedHidden), c.alpha, 1e-6f)
+            << c.hud << " " << c.played << " " << c.forcedHidden;
+}
+
 class HudTexts : public ::testing::Test {
 protected:
     HudTexts()
