@@ -3,6 +3,7 @@
 #include "app/GameDisplay.h"
 #include "app/GameFrontEnd.h"
 #include "app/ReplayRun.h"
+#include "app/TimeDemo.h"
 #include "app/X11Window.h"
 #include "audio/GameSound.h"
 #include "game/Game.h"
@@ -30,5 +31,5 @@ int main(int argc, char** argv)
     // Every level attempt is recorded into the player's folder.
     CReplaySession replays(game);
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, makeWindow);
+    return RunGameApp(argc, argv, game, adapter, makeWindow, &display.Renderer());
 }

@@ -88,7 +88,7 @@ void ForEachGameField(ReplayStart& s, CGame& game, Copy&& copy)
     copy(s.m_NextZone, w.m_NextZone);
     copy(s.m_EjectFraction, w.m_EjectFraction);
     copy(s.m_FireHeld, g_FireHeld);
-    copy(s.m_HudFade, game.m_HudFade);
+    copy(s.m_HudFade, v.m_HudFade);
     copy(s.m_Paused, flags.m_Paused);
     copy(s.m_MenuMode, flags.m_MenuMode);
     copy(s.m_ZoomEnabled, flags.m_ZoomEnabled);
