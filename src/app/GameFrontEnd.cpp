@@ -2,6 +2,7 @@
 
 #include "app/Splash.h"
 #include "console/Command.h"
+#include "game/BestsNews.h"
 #include "game/Game.h"
 #include "render/BlobRenderer.h"
 #include "sim/World.h"
@@ -131,6 +132,8 @@ bool CGameFrontEnd::GetCurrentTrack(CWideString& name, float& playedSeconds) con
     playedSeconds = m_Game.Sound().GetSongTime();
     return !name.IsEmpty();
 }
+
+std::vector<CWideString> CGameFrontEnd::GetWinNews() const { return DescribeBestsNews(m_Game.LastWinBests()); }
 
 bool CGameFrontEnd::HasSplash() const { return Splash() != nullptr; }
 

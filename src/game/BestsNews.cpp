@@ -15,11 +15,9 @@ BestsNews CompareWithBests(const LevelBests& before, float time, float massSpent
 
 namespace {
 
-void AppendLine(CWideString& text, const wchar_t* key, const CWideString& now, const CWideString& before)
+CWideString NewsLine(const wchar_t* key, const CWideString& now, const CWideString& before)
 {
-    if (!text.IsEmpty())
-        text.AppendChar(L'\n');
-    text.Append(Localize(key));
+    CWideString text = Localize(key);
     text.AppendChar(L' ');
     text.Append(now);
     text.Append(L" (");
@@ -27,19 +25,20 @@ void AppendLine(CWideString& text, const wchar_t* key, const CWideString& now, c
     text.AppendChar(L' ');
     text.Append(before);
     text.AppendChar(L')');
+    return text;
 }
 
 } // namespace
 
-CWideString DescribeBestsNews(const BestsNews& news)
+std::vector<CWideString> DescribeBestsNews(const BestsNews& news)
 {
-    CWideString text;
+    std::vector<CWideString> lines;
     if (news.m_BeatTime)
-        AppendLine(text, L"Bests_NewTime", FormatBestTime(news.m_Time), FormatBestTime(news.m_Before.m_Time));
+        lines.push_back(NewsLine(L"Bests_NewTime", FormatBestTime(news.m_Time), FormatBestTime(news.m_Before.m_Time)));
     if (news.m_BeatMassSpent)
-        AppendLine(text, L"Bests_NewMassSpent", FormatMassSpent(news.m_MassSpent),
-                   FormatMassSpent(news.m_Before.m_MassSpent));
-    return text;
+        lines.push_back(NewsLine(L"Bests_NewMassSpent", FormatMassSpent(news.m_MassSpent),
+                                 FormatMassSpent(news.m_Before.m_MassSpent)));
+    return lines;
 }
 
 CWideString FormatBestTime(float seconds)

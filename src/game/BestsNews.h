@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "core/WideString.h"
 #include "progress/PersonalBests.h"
 
@@ -17,8 +19,8 @@ struct BestsNews {
 BestsNews CompareWithBests(const LevelBests& before, float time, float massSpent);
 
 // The end-of-level message's lines for the news, one per best beaten ("New best time: 12.4 s
-// (before: 15.0 s)"), in the player's language; empty when nothing was beaten.
-CWideString DescribeBestsNews(const BestsNews& news);
+// (before: 15.0 s)"), in the player's language; none when nothing was beaten.
+std::vector<CWideString> DescribeBestsNews(const BestsNews& news);
 // A best as the menus and the message show it: "12.4 s", "3.2 %"; "-" for none.
 CWideString FormatBestTime(float seconds);
 CWideString FormatMassSpent(float fraction);

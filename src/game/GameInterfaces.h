@@ -137,6 +137,8 @@ public:
     // Plays it from the main menu, which comes back at its end; false (logged) when it cannot.
     virtual bool WatchBestReplay(int /*zone*/, int /*level*/) { return false; }
     virtual bool IsWatching() const { return false; }
+    // The attempts played from now on are not kept (a measurement is no player's attempt).
+    virtual void StopRecording() {}
 };
 
 // The start-up splash over the menu world.

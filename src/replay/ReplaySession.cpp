@@ -24,6 +24,12 @@ bool CReplaySession::HasBestReplay(int zone, int level) const { return CReplaySt
 
 bool CReplaySession::IsWatching() const { return m_Player && !m_Player->IsOver(); }
 
+void CReplaySession::StopRecording()
+{
+    m_Player.reset(); // first, as at the end: it hands the game's input back to the recorder
+    m_Recorder.reset();
+}
+
 bool CReplaySession::WatchBestReplay(int zone, int level)
 {
     if (IsWatching() || m_Game.IsInLevel()) {

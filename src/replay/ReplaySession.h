@@ -23,6 +23,7 @@ public:
     bool HasBestReplay(int zone, int level) const override;
     bool WatchBestReplay(int zone, int level) override;
     bool IsWatching() const override;
+    void StopRecording() override;
 
 private:
     CGame& m_Game;

@@ -69,43 +69,53 @@ TEST_F(ReplayWindow, ARunDrawnAndHeardReplaysTheSameWithoutEitherAndWithoutParti
     EXPECT_EQ(ReplayedEnd(PlayInRunner(home, replays[0], {"--no-particles"})), ends[0]);
 }
 
-// The width of what the banner shows at the bottom of the map: the columns of bright pixels
-// between its first and last.
-int BannerTextWidth(const WindowShot& shot)
+// The banner at the bottom of the map, over the world that moves behind it: its first line
+// (the state, or a level's own words) in a saturated colour, its second (the zone's and level's
+// name) in near white. Each is measured as the columns of its band that hold a pixel of its
+// kind, so that a star or two behind the banner counts for little.
+enum class EBannerLine { kState, kName };
+
+int BannerColumns(const WindowShot& shot, EBannerLine line)
 {
-    const int y0 = static_cast<int>(0.86 * shot.m_Height), y1 = static_cast<int>(0.955 * shot.m_Height);
-    int first = shot.m_Width, last = -1;
+    const bool state = line == EBannerLine::kState;
+    const int y0 = static_cast<int>((state ? 0.862 : 0.9) * shot.m_Height);
+    const int y1 = static_cast<int>((state ? 0.9 : 0.948) * shot.m_Height);
+    int columns = 0;
     for (int x = 0; x < shot.m_Width; ++x)
-        if (shot.CountBright(x, y0, x + 1, y1, 120) > 0) {
-            first = std::min(first, x);
-            last = x;
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* c = &shot.m_Rgb[static_cast<size_t>((y * shot.m_Width + x) * 3)];
+            const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+            if (state ? hi > 150 && hi - lo > 110 : lo > 150) {
+                ++columns;
+                break;
+            }
         }
-    return last < first ? 0 : last - first + 1;
+    return columns;
 }
 
-// The centre of the cyan pixels (green and blue bright, red much less) in a rectangle; false
-// when there are hardly any.
+// The centre of the cyan pixels (green and blue well above red: more so than the world's cyan
+// creatures behind the map) in a rectangle; false when there are hardly any.
 bool FindCyanDisc(const WindowShot& shot, int x0, int y0, int x1, int y1, int& x, int& y)
 {
     long sx = 0, sy = 0, n = 0;
     for (int py = std::max(0, y0); py < std::min(shot.m_Height, y1); ++py)
         for (int px = std::max(0, x0); px < std::min(shot.m_Width, x1); ++px) {
             const uint8_t* c = &shot.m_Rgb[static_cast<size_t>((py * shot.m_Width + px) * 3)];
-            if (c[1] > 110 && c[2] > 110 && c[0] + 40 < c[1]) {
+            if (c[1] > 100 && c[1] > c[0] + 50 && c[2] > c[0] + 70) {
                 sx += px;
                 sy += py;
                 ++n;
             }
         }
-    if (n < 20)
+    if (n < 12)
         return false;
     x = static_cast<int>(sx / n);
     y = static_cast<int>(sy / n);
     return true;
 }
 
-// The pointer on the intro's first level button, its zone open, until the banner has stopped
-// changing; the width of its text then (0 when it never settled).
+// The pointer on the intro's first level button, its zone open, until the banner's first line
+// has stopped changing; its width then (0 when it never settled).
 int PointAtFirstIntroLevel(CPointer& p, const CScreenMap& map, int& levelX, int& levelY)
 {
     int x = 0, y = 0;
@@ -113,17 +123,19 @@ int PointAtFirstIntroLevel(CPointer& p, const CScreenMap& map, int& levelX, int&
     const ZoneTierInfo& tier = TierInfo(EZoneTier::kIntro);
     levelX = x - static_cast<int>(0.035f * tier.m_Spacing * static_cast<float>(map.W()));
     levelY = y + static_cast<int>(0.045f * tier.m_Spacing * static_cast<float>(map.H()));
-    // The zone swells open under the pointer (its banner shows) before its levels can be hovered.
+    // The zone swells open under the pointer (its name shows in the banner) before its levels
+    // can be hovered; a second more and it has swollen all the way.
     p.MoveTo(x, y);
-    if (!WaitFor([&] { return BannerTextWidth(p.Shot()) > 0; }, 30.0))
+    if (!WaitFor([&] { return BannerColumns(p.Shot(), EBannerLine::kName) > 120; }, 60.0))
         return 0;
+    Sleep(1.0);
     int width = -1, last = -2;
     WaitFor(
         [&] {
             p.MoveTo(levelX, levelY);
             Sleep(0.5);
             last = width;
-            width = BannerTextWidth(p.Shot());
+            width = BannerColumns(p.Shot(), EBannerLine::kState);
             return width > 0 && width == last;
         },
         30.0);

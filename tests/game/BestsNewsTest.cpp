@@ -92,18 +92,19 @@ TEST_F(Bests, TheEndOfTheLevelSaysWhatWasBeatenInThePlayersWords)
     LevelBests before;
     before.m_Time = 15.04f;
     before.m_MassSpent = 0.06f;
+    const CWideString time(L"Neue Bestzeit: 12.4 s (vorher 15.0 s)"), mass(L"Neuer Bestwert: 3.2 % (vorher 6.0 %)");
     struct Case {
         float time, mass;
-        const wchar_t* says;
+        std::vector<CWideString> says;
     } cases[] = {
-        {12.36f, 0.08f, L"Neue Bestzeit: 12.4 s (vorher 15.0 s)"},
-        {16.0f, 0.032f, L"Neuer Bestwert: 3.2 % (vorher 6.0 %)"},
-        {12.36f, 0.032f, L"Neue Bestzeit: 12.4 s (vorher 15.0 s)\nNeuer Bestwert: 3.2 % (vorher 6.0 %)"},
-        {16.0f, 0.08f, L""},
+        {12.36f, 0.08f, {time}},
+        {16.0f, 0.032f, {mass}},
+        {12.36f, 0.032f, {time, mass}},
+        {16.0f, 0.08f, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DescribeBestsNews(CompareWithBests(before, c.time, c.mass)), CWideString(c.says));
-    EXPECT_EQ(DescribeBestsNews(CompareWithBests(LevelBests(), 1.0f, 0.0f)), CWideString(L""));
+        EXPECT_EQ(DescribeBestsNews(CompareWithBests(before, c.time, c.mass)), c.says);
+    EXPECT_TRUE(DescribeBestsNews(CompareWithBests(LevelBests(), 1.0f, 0.0f)).empty());
     EXPECT_EQ(FormatBestTime(kNoBestValue), CWideString(L"-"));
     ClearLocalizedTexts();
 }
