@@ -26,8 +26,7 @@ double IntroSecondLevelGreen(CPointer& p, const CScreenMap& map, WindowShot& sho
 {
     int x = 0, y = 0;
     map.Zone(1, x, y);
-    p.MoveTo(x, y);
-    Sleep(1.0); // the zone has swollen open (a fifth of a second) and holds still under the pointer
+    OpenZoneUnderPointer(p, map, 1);
     shot = p.Shot();
     const int lx = x + static_cast<int>(0.035f * static_cast<float>(map.W()));
     const int ly = y + static_cast<int>(0.045f * static_cast<float>(map.H()));

@@ -58,6 +58,15 @@ private:
 // open zone of the ambient branch is drawn cyan, a locked one dark red; the intro zone white.
 double ZoneGreen(const WindowShot& shot, const CScreenMap& map, int zone);
 bool IntroShines(const WindowShot& shot, const CScreenMap& map);
+// The banner at the bottom of the map, over the world that moves behind it: its first line
+// (the state, or a level's own words) in a saturated colour, its second (the zone's and level's
+// name) in near white. Each is measured as the columns of its band that hold a pixel of its
+// kind, so that a star or two behind the banner counts for little.
+enum class EBannerLine { kState, kName };
+int BannerColumns(const WindowShot& shot, EBannerLine line);
+// The pointer on a zone's home until the zone has swollen open under it (its name shows in the
+// banner, and a second more); false when it never opened.
+bool OpenZoneUnderPointer(CPointer& p, const CScreenMap& map, int zone);
 // The map is up once the intro zone shines, and has finished fading in once two pictures a
 // moment apart look the same there; `shot` is the last picture.
 bool WaitForSteadyMap(CPointer& p, const CScreenMap& map, WindowShot& shot);

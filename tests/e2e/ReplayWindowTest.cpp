@@ -69,30 +69,6 @@ TEST_F(ReplayWindow, ARunDrawnAndHeardReplaysTheSameWithoutEitherAndWithoutParti
     EXPECT_EQ(ReplayedEnd(PlayInRunner(home, replays[0], {"--no-particles"})), ends[0]);
 }
 
-// The banner at the bottom of the map, over the world that moves behind it: its first line
-// (the state, or a level's own words) in a saturated colour, its second (the zone's and level's
-// name) in near white. Each is measured as the columns of its band that hold a pixel of its
-// kind, so that a star or two behind the banner counts for little.
-enum class EBannerLine { kState, kName };
-
-int BannerColumns(const WindowShot& shot, EBannerLine line)
-{
-    const bool state = line == EBannerLine::kState;
-    const int y0 = static_cast<int>((state ? 0.862 : 0.9) * shot.m_Height);
-    const int y1 = static_cast<int>((state ? 0.9 : 0.948) * shot.m_Height);
-    int columns = 0;
-    for (int x = 0; x < shot.m_Width; ++x)
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* c = &shot.m_Rgb[static_cast<size_t>((y * shot.m_Width + x) * 3)];
-            const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
-            if (state ? hi > 150 && hi - lo > 110 : lo > 150) {
-                ++columns;
-                break;
-            }
-        }
-    return columns;
-}
-
 // The centre of the cyan pixels (green and blue well above red: more so than the world's cyan
 // creatures behind the map) in a rectangle; false when there are hardly any.
 bool FindCyanDisc(const WindowShot& shot, int x0, int y0, int x1, int y1, int& x, int& y)
@@ -123,12 +99,9 @@ int PointAtFirstIntroLevel(CPointer& p, const CScreenMap& map, int& levelX, int&
     const ZoneTierInfo& tier = TierInfo(EZoneTier::kIntro);
     levelX = x - static_cast<int>(0.035f * tier.m_Spacing * static_cast<float>(map.W()));
     levelY = y + static_cast<int>(0.045f * tier.m_Spacing * static_cast<float>(map.H()));
-    // The zone swells open under the pointer (its name shows in the banner) before its levels
-    // can be hovered; a second more and it has swollen all the way.
-    p.MoveTo(x, y);
-    if (!WaitFor([&] { return BannerColumns(p.Shot(), EBannerLine::kName) > 120; }, 60.0))
+    // The zone swells open under the pointer before its levels can be hovered.
+    if (!OpenZoneUnderPointer(p, map, 1))
         return 0;
-    Sleep(1.0);
     int width = -1, last = -2;
     WaitFor(
         [&] {
