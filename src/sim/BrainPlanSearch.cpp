@@ -312,7 +312,22 @@ void CPlanSearch::Work(int32_t candidate)
     std::push_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter);
 }
 
-float CPlanSearch::CellKey(int v, const BrainCell& cell) const
+namespace {
+
+// Whether a group whose blobs weigh at most `heaviest` and meet no earlier than t is never
+// looked at: past the wall time, or with a key that cannot pass the floor. It holds from such a
+// t on, as later times only lower the key.
+bool KeyFails(float t, float heaviest, float wallTime, float floor)
+{
+    if (t > wallTime)
+        return true;
+    const float key = heaviest * kHigh / t;
+    return t > 0.0f && !(key >= 0.1f && key > floor);
+}
+
+} // namespace
+
+float CPlanSearch::CellKey(int v, const BrainCell& cell, float floor) const
 {
     const View& view = m_Views[v];
     if (cell.m_MaxMass < view.m_LightestPrey || cell.m_MinMass > view.m_HeaviestPrey)
@@ -320,7 +335,8 @@ float CPlanSearch::CellKey(int v, const BrainCell& cell) const
     // The kick a light prey is worth is small: the budget is a share of the lighter mass.
     const float kick = std::min(view.m_Kick, cell.m_MaxMass * view.m_KickPerMass);
     const BlobRange range = RangeOf(cell, MoverOf(view));
-    const float t = InterceptTimeBound(range, kick);
+    const float t = InterceptTimeBound(
+        range, kick, [&](float at) { return KeyFails(at, cell.m_MaxMass, view.m_WallTime, floor); });
     if (t > view.m_WallTime)
         return -INFINITY;
     if (!(t >= 0.0f))
@@ -355,7 +371,7 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     auto push = [&](const BrainCell& cell, EEntry what, int at) {
         if (cell.m_Begin == cell.m_End)
             return;
-        const float key = CellKey(v, cell);
+        const float key = CellKey(v, cell, floor);
         if (key >= 0.1f && key > floor)
             Push(key, what, v, at << 1 | g);
     };
@@ -376,7 +392,10 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     const float heaviest = std::min(grid.m_All.m_MaxMass, brain.Self().m_Mass);
     BlobRange beyond[4];
     const int n = RangesBeyond(grid, MoverOf(view), rings.Distance(), beyond);
-    const float t = LeastBound(beyond, n, [&](const BlobRange& r) { return InterceptTimeBound(r, view.m_Kick); });
+    const float t = LeastBound(beyond, n, [&](const BlobRange& r) {
+        return InterceptTimeBound(
+            r, view.m_Kick, [&](float at) { return KeyFails(at, heaviest, view.m_WallTime, floor); });
+    });
     if (t > view.m_WallTime)
         return;
     const float key = heaviest * kHigh / t;

@@ -181,13 +181,16 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
             bound = 0.0f;
     };
     index->ForEachLoose(take);
-    auto later = [&](const BlobRange& r) { return ContactTimeBound(r, reach) > bound; };
+    auto contact = [&](const BlobRange& r) {
+        return ContactTimeBound(r, reach, [&](float t) { return t > bound && t >= 0.0f; });
+    };
+    auto later = [&](const BlobRange& r) { return contact(r) > bound; };
     WalkGrids(
         *index, self.m_X, self.m_Y,
         [&](const BrainGrid& grid, float d) {
             BlobRange beyond[4];
             const int n = RangesBeyond(grid, mover, d, beyond);
-            return LeastBound(beyond, n, [&](const BlobRange& r) { return ContactTimeBound(r, reach); }) > bound;
+            return LeastBound(beyond, n, contact) > bound;
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); }, take);
     return &mask;
@@ -222,20 +225,23 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
     };
     index->ForEachLoose(take);
     // Beaten: a blob that cannot be near before `limit`, or whose score cannot pass the best.
-    auto passTime = [&](const BlobRange& r) { return PassTimeBound(r, 0.5f * r.m_Radius + self.m_Radius); };
     auto beaten = [&](float t, float mass) { return t > limit || (t > 0.0f && mass * kHigh / t < best); };
+    auto passTime = [&](const BlobRange& r, float mass) {
+        return PassTimeBound(r, 0.5f * r.m_Radius + self.m_Radius, [&](float t) { return beaten(t, mass); });
+    };
     WalkGrids(
         *index, self.m_X, self.m_Y,
         [&](const BrainGrid& grid, float d) {
             BlobRange beyond[4];
             const int n = RangesBeyond(grid, mover, d, beyond);
-            return beaten(LeastBound(beyond, n, passTime), std::min(grid.m_All.m_MaxMass, self.m_Mass));
+            const float heaviest = std::min(grid.m_All.m_MaxMass, self.m_Mass);
+            return beaten(LeastBound(beyond, n, [&](const BlobRange& r) { return passTime(r, heaviest); }), heaviest);
         },
         [&](const BrainCell& cell) {
             if (cell.m_MinMass >= self.m_Mass || cell.m_MaxMass / self.m_Mass < 0.01f ||
                 cell.m_MinMass / self.m_Mass > 0.99f)
                 return false;
-            return !beaten(passTime(RangeOf(cell, mover)), cell.m_MaxMass);
+            return !beaten(passTime(RangeOf(cell, mover), cell.m_MaxMass), cell.m_MaxMass);
         },
         take);
     return &mask;
@@ -252,7 +258,7 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
     index->ForEachLoose(take);
     // Danger is a contact before the horizon.
     auto beyond = [&](float t) { return t > 0.0f && t >= horizon; };
-    auto contact = [&](const BlobRange& r) { return ContactTimeBound(r, reach); };
+    auto contact = [&](const BlobRange& r) { return ContactTimeBound(r, reach, beyond); };
     WalkGrids(
         *index, self.m_X, self.m_Y,
         [&](const BrainGrid& grid, float d) {
