@@ -7,6 +7,7 @@
 #endif
 
 #include "core/Math.h"
+#include "sim/BrainCellKeys.h"
 #include "sim/BrainReach.h"
 #include "sim/SimGlobals.h"
 #include "sim/VectorLanes.h"
@@ -312,38 +313,6 @@ void CPlanSearch::Work(int32_t candidate)
     std::push_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter);
 }
 
-namespace {
-
-// Whether a group whose blobs weigh at most `heaviest` and meet no earlier than t is never
-// looked at: past the wall time, or with a key that cannot pass the floor. It holds from such a
-// t on, as later times only lower the key.
-bool KeyFails(float t, float heaviest, float wallTime, float floor)
-{
-    if (t > wallTime)
-        return true;
-    const float key = heaviest * kHigh / t;
-    return t > 0.0f && !(key >= 0.1f && key > floor);
-}
-
-} // namespace
-
-float CPlanSearch::CellKey(int v, const BrainCell& cell, float floor) const
-{
-    const View& view = m_Views[v];
-    if (cell.m_MaxMass < view.m_LightestPrey || cell.m_MinMass > view.m_HeaviestPrey)
-        return -INFINITY;
-    // The kick a light prey is worth is small: the budget is a share of the lighter mass.
-    const float kick = std::min(view.m_Kick, cell.m_MaxMass * view.m_KickPerMass);
-    const BlobRange range = RangeOf(cell, MoverOf(view));
-    const float t = InterceptTimeBound(
-        range, kick, [&](float at) { return KeyFails(at, cell.m_MaxMass, view.m_WallTime, floor); });
-    if (t > view.m_WallTime)
-        return -INFINITY;
-    if (!(t >= 0.0f))
-        return INFINITY; // no bound
-    return cell.m_MaxMass * kHigh / t;
-}
-
 void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
 {
     CBlobBrain& brain = *m_Brain;
@@ -371,14 +340,20 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     auto push = [&](const BrainCell& cell, EEntry what, int at) {
         if (cell.m_Begin == cell.m_End)
             return;
-        const float key = CellKey(v, cell, floor);
+        const float key = CellKey(m_Views[v], cell, floor);
         if (key >= 0.1f && key > floor)
             Push(key, what, v, at << 1 | g);
     };
     if (kind == EEntry::Block) {
         const int b = id >> 1;
-        grid.ForEachCellOf(
-            b, [&](const BrainCell& cell) { push(cell, EEntry::Cell, static_cast<int>(&cell - grid.m_Cells)); });
+        float keys[BrainGrid::kBlock * BrainGrid::kBlock];
+        BlockCellKeys(m_Views[v], grid, b, floor, keys);
+        grid.ForEachCellOf(b, [&](const BrainCell& cell) {
+            const int c = static_cast<int>(&cell - grid.m_Cells);
+            const float key = keys[BlockLane(grid, c)];
+            if (cell.m_Begin != cell.m_End && key >= 0.1f && key > floor)
+                Push(key, EEntry::Cell, v, c << 1 | g);
+        });
         return;
     }
     // A ring: its blocks wait by their own keys, the rings beyond by the next ring's.
@@ -393,8 +368,8 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     BlobRange beyond[4];
     const int n = RangesBeyond(grid, MoverOf(view), rings.Distance(), beyond);
     const float t = LeastBound(beyond, n, [&](const BlobRange& r) {
-        return InterceptTimeBound(
-            r, view.m_Kick, [&](float at) { return KeyFails(at, heaviest, view.m_WallTime, floor); });
+        return InterceptTimeBound(r, view.m_Kick,
+                                  [&](float at) { return KeyFails(at, heaviest, view.m_WallTime, floor); });
     });
     if (t > view.m_WallTime)
         return;

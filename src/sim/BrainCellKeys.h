@@ -1,0 +1,29 @@
+#pragma once
+// The keys by which the cells of the creatures' index wait in an intercept search: the most a
+// plan against a blob of the cell can score, from bounds of the cell alone.
+
+#include "sim/BrainIndex.h"
+#include "sim/BrainPlanSearch.h"
+
+// The cell's key in the search of `view`; a key below 0.1 or not above `floor` is never pushed
+// (and may come out lower than the bound when the straight-line distance settles that).
+float CellKey(const CPlanSearch::View& view, const BrainCell& cell, float floor);
+
+// Whether a group whose blobs weigh at most `heaviest` and meet no earlier than t is never
+// pushed: past the wall time, or with a key that cannot pass the floor. It holds from such a t
+// on, as later times only lower the key.
+bool KeyFails(float t, float heaviest, float wallTime, float floor);
+
+// A cell's lane among its block's: cells in rows of BrainGrid::kBlock, as ForEachCellOf
+// visits them.
+inline int BlockLane(const BrainGrid& grid, int c)
+{
+    const int nx = grid.m_CellShape.m_NX;
+    return c / nx % BrainGrid::kBlock * BrainGrid::kBlock + c % nx % BrainGrid::kBlock;
+}
+
+// The keys of block b's cells of `grid`, each in its lane (-INFINITY for lanes outside the
+// grid): 16 lanes at a time where the processor has them. Every key CellKey gives that can be
+// pushed comes out the same to the bit, every other one also not pushed.
+void BlockCellKeys(const CPlanSearch::View& view, const BrainGrid& grid, int b, float floor,
+                   float keys[BrainGrid::kBlock * BrainGrid::kBlock]);
