@@ -7,7 +7,7 @@
 #endif
 
 #include "core/Math.h"
-#include "sim/BrainCellKeys.h"
+#include "sim/BrainBlockBounds.h"
 #include "sim/BrainReach.h"
 #include "sim/SimGlobals.h"
 #include "sim/VectorLanes.h"

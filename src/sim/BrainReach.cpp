@@ -13,6 +13,7 @@
 
 #include "core/Math.h"
 #include "sim/Blob.h"
+#include "sim/BrainBlockBounds.h"
 #include "sim/SimGlobals.h"
 
 namespace brain_reach {
@@ -100,11 +101,16 @@ bool TameValue(float v)
     return std::fabs(v) < 1e15f; // false for NaN
 }
 
+constexpr int kCellsPerBlock = BrainGrid::kBlock * BrainGrid::kBlock;
+
 // Walks every grid of the index in rings of blocks around (x, y): stop(grid, distance) ends the
-// walk of a grid at the ring that far away; before that every block and then every cell that
-// `fits` (a group of blobs whose bounds do not rule them all out) has its blobs taken.
-template <class Stop, class Fits, class Take>
-void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Take take)
+// walk of a grid at the ring that far away; before that every block that `fits` (a group of
+// blobs whose bounds do not rule them all out) has its cells' bounds worked out at once by
+// bounds(grid, block, out), and every cell that fits with its bound, fitsWith(cell, bound), has
+// its blobs taken.
+template <class Stop, class Fits, class Bounds, class FitsWith, class Take>
+void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Bounds bounds, FitsWith fitsWith,
+               Take take)
 {
     for (int g = 0; g < CBrainIndex::kGrids; ++g) {
         const BrainGrid& grid = index.Grid(g);
@@ -115,13 +121,25 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
                 const BrainCell& block = grid.Block(b);
                 if (block.m_Begin == block.m_End || !fits(block))
                     return;
+                float bound[kCellsPerBlock];
+                bounds(grid, b, bound);
                 grid.ForEachCellOf(b, [&](const BrainCell& cell) {
-                    if (cell.m_Begin != cell.m_End && fits(cell))
+                    const int c = static_cast<int>(&cell - grid.m_Cells);
+                    if (cell.m_Begin != cell.m_End && fitsWith(cell, bound[BlockLane(grid, c)]))
                         index.ForEachInCell(cell, take);
                 });
             });
         }
     }
+}
+
+// WalkGrids with each cell tested as its block is.
+template <class Stop, class Fits, class Take>
+void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Take take)
+{
+    WalkGrids(
+        index, x, y, stop, fits, [](const BrainGrid&, int, float*) {},
+        [&](const BrainCell& cell, float) { return fits(cell); }, take);
 }
 
 } // namespace
@@ -192,7 +210,9 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
             const int n = RangesBeyond(grid, mover, d, beyond);
             return LeastBound(beyond, n, contact) > bound;
         },
-        [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); }, take);
+        [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); },
+        [&](const BrainGrid& grid, int b, float* out) { BlockContactBounds(mover, reach, grid, b, out); },
+        [&](const BrainCell& cell, float t) { return cell.m_MaxMass >= self.m_Mass && !(t > bound); }, take);
     return &mask;
 }
 
@@ -227,7 +247,11 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
     // Beaten: a blob that cannot be near before `limit`, or whose score cannot pass the best.
     auto beaten = [&](float t, float mass) { return t > limit || (t > 0.0f && mass * kHigh / t < best); };
     auto passTime = [&](const BlobRange& r, float mass) {
-        return PassTimeBound(r, 0.5f * r.m_Radius + self.m_Radius, [&](float t) { return beaten(t, mass); });
+        return PassTimeBound(r, PassReach(r, self.m_Radius), [&](float t) { return beaten(t, mass); });
+    };
+    auto preySized = [&](const BrainCell& cell) {
+        return !(cell.m_MinMass >= self.m_Mass || cell.m_MaxMass / self.m_Mass < 0.01f ||
+                 cell.m_MinMass / self.m_Mass > 0.99f);
     };
     WalkGrids(
         *index, self.m_X, self.m_Y,
@@ -238,12 +262,10 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
             return beaten(LeastBound(beyond, n, [&](const BlobRange& r) { return passTime(r, heaviest); }), heaviest);
         },
         [&](const BrainCell& cell) {
-            if (cell.m_MinMass >= self.m_Mass || cell.m_MaxMass / self.m_Mass < 0.01f ||
-                cell.m_MinMass / self.m_Mass > 0.99f)
-                return false;
-            return !beaten(passTime(RangeOf(cell, mover), cell.m_MaxMass), cell.m_MaxMass);
+            return preySized(cell) && !beaten(passTime(RangeOf(cell, mover), cell.m_MaxMass), cell.m_MaxMass);
         },
-        take);
+        [&](const BrainGrid& grid, int b, float* out) { BlockPassBounds(mover, self.m_Radius, grid, b, out); },
+        [&](const BrainCell& cell, float t) { return preySized(cell) && !beaten(t, cell.m_MaxMass); }, take);
     return &mask;
 }
 
@@ -267,6 +289,7 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
             return beyond(LeastBound(ranges, n, contact));
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= lighter && !beyond(contact(RangeOf(cell, mover))); },
-        take);
+        [&](const BrainGrid& grid, int b, float* out) { BlockContactBounds(mover, reach, grid, b, out); },
+        [&](const BrainCell& cell, float t) { return cell.m_MaxMass >= lighter && !beyond(t); }, take);
     return &mask;
 }

@@ -148,6 +148,10 @@ inline float ContactTimeBound(const BlobRange& range, float reach) { return Cont
 
 // No blob of the range comes within `reach` of the creature (SeparationAt at any time t, the
 // reach given for the range's largest blob) before this time.
+// The reach a creature of radius `selfRadius` passes the blobs of a range within: half the
+// largest blob's radius beyond its own.
+inline float PassReach(const BlobRange& range, float selfRadius) { return 0.5f * range.m_Radius + selfRadius; }
+
 // (`settled` as for ContactTimeBound.)
 template <class Settled>
 inline float PassTimeBound(const BlobRange& range, float reach, Settled settled)

@@ -1,7 +1,8 @@
-// The keys of a block's cells come out of the vector lanes as the scalar key gives them: every
-// key that can be pushed the same to the bit, every other one also not pushed, over random
-// grids whose edge blocks are cut short and whose values often meet exactly (zeros, equal
-// ends, a kick that matches the approach).
+// The bounds of a block's cells come out of the vector lanes as the scalar bounds give them:
+// the contact and pass times to the bit, and of the intercept keys every key that can be pushed
+// the same to the bit, every other one also not pushed; over random grids whose edge blocks are
+// cut short and whose values often meet exactly (zeros, equal ends, a kick that matches the
+// approach).
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/BrainCellKeys.h"
+#include "sim/BrainBlockBounds.h"
 #include "sim/BrainIndex.h"
 #include "sim/VectorLanes.h"
 
@@ -77,7 +78,21 @@ CPlanSearch::View RandomView(CDraw& draw)
 
 bool Pushed(float key, float floor) { return key >= 0.1f && key > floor; }
 
-TEST(BrainCellKeysTest, BlockKeysInLanesAreTheScalarKeys)
+// A random grid of nx x ny cells (nx, ny from the round), kept in `cells`.
+BrainGrid RandomGrid(CDraw& draw, int round, std::vector<BrainCell>& cells)
+{
+    BrainGrid grid;
+    grid.m_CellShape.m_NX = 1 + round % 11, grid.m_CellShape.m_NY = 1 + round / 11 % 9;
+    grid.m_BlockShape.m_NX = (grid.m_CellShape.m_NX + BrainGrid::kBlock - 1) / BrainGrid::kBlock;
+    grid.m_BlockShape.m_NY = (grid.m_CellShape.m_NY + BrainGrid::kBlock - 1) / BrainGrid::kBlock;
+    cells.resize(static_cast<size_t>(grid.m_CellShape.Count()));
+    for (BrainCell& cell : cells)
+        cell = RandomCell(draw);
+    grid.m_Cells = cells.data();
+    return grid;
+}
+
+TEST(BrainBlockBoundsTest, BlockKeysInLanesAreTheScalarKeys)
 {
     SCOPED_TRACE(testing::Message() << "seed " << kSeed);
     if (VectorLanes() != EVectorLanes::Sixteen)
@@ -85,14 +100,8 @@ TEST(BrainCellKeysTest, BlockKeysInLanesAreTheScalarKeys)
     CDraw draw(kSeed);
     int compared = 0, pushed = 0;
     for (int round = 0; round < 400; ++round) {
-        BrainGrid grid;
-        grid.m_CellShape.m_NX = 1 + round % 11, grid.m_CellShape.m_NY = 1 + round / 11 % 9;
-        grid.m_BlockShape.m_NX = (grid.m_CellShape.m_NX + BrainGrid::kBlock - 1) / BrainGrid::kBlock;
-        grid.m_BlockShape.m_NY = (grid.m_CellShape.m_NY + BrainGrid::kBlock - 1) / BrainGrid::kBlock;
-        std::vector<BrainCell> cells(static_cast<size_t>(grid.m_CellShape.Count()));
-        for (BrainCell& cell : cells)
-            cell = RandomCell(draw);
-        grid.m_Cells = cells.data();
+        std::vector<BrainCell> cells;
+        const BrainGrid grid = RandomGrid(draw, round, cells);
         const CPlanSearch::View view = RandomView(draw);
         const float floor = draw.Chance(0.5f) ? 0.0f : draw.Positive(50);
         for (int b = 0; b < grid.m_BlockShape.Count(); ++b) {
@@ -115,6 +124,39 @@ TEST(BrainCellKeysTest, BlockKeysInLanesAreTheScalarKeys)
     // The draws reach both outcomes often.
     EXPECT_GT(pushed, compared / 20);
     EXPECT_LT(pushed, compared - compared / 20);
+}
+
+TEST(BrainBlockBoundsTest, ContactAndPassTimesInLanesAreTheScalarOnes)
+{
+    using namespace brain_reach;
+    SCOPED_TRACE(testing::Message() << "seed " << kSeed + 1);
+    CDraw draw(kSeed + 1);
+    int near = 0, compared = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<BrainCell> cells;
+        const BrainGrid grid = RandomGrid(draw, round, cells);
+        const Mover self = Mover::Of(draw.Value(500), draw.Value(500), draw.Value(200), draw.Value(200));
+        const float reach = draw.Positive(60), radius = draw.Positive(30);
+        for (int b = 0; b < grid.m_BlockShape.Count(); ++b) {
+            float contact[BrainGrid::kBlock * BrainGrid::kBlock], pass[BrainGrid::kBlock * BrainGrid::kBlock];
+            BlockContactBounds(self, reach, grid, b, contact);
+            BlockPassBounds(self, radius, grid, b, pass);
+            grid.ForEachCellOf(b, [&](const BrainCell& cell) {
+                if (cell.m_Begin == cell.m_End)
+                    return; // an empty cell is never looked into
+                const int lane = BlockLane(grid, static_cast<int>(&cell - grid.m_Cells));
+                const BlobRange range = RangeOf(cell, self);
+                const float c = ContactTimeBound(range, reach), p = PassTimeBound(range, PassReach(range, radius));
+                ++compared;
+                near += c == 0.0f;
+                ASSERT_EQ(std::memcmp(&contact[lane], &c, sizeof c), 0) << contact[lane] << " for " << c;
+                ASSERT_EQ(std::memcmp(&pass[lane], &p, sizeof p), 0) << pass[lane] << " for " << p;
+            });
+        }
+    }
+    // Both the near case and the worked-out bounds come up often.
+    EXPECT_GT(near, compared / 20);
+    EXPECT_LT(near, compared - compared / 20);
 }
 
 } // namespace

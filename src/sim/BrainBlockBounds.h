@@ -1,9 +1,13 @@
 #pragma once
-// The keys by which the cells of the creatures' index wait in an intercept search: the most a
-// plan against a blob of the cell can score, from bounds of the cell alone.
+// Bounds of the cells of one block of the creatures' index, sixteen cells at once in vector
+// lanes where the processor has them: the keys by which cells wait in an intercept search (the
+// most a plan against a blob of the cell can score) and the times before which no blob of a
+// cell can touch or pass a creature. Each lane does the scalar bound's operations in its order,
+// so the lanes give what the scalar bound gives, to the bit.
 
 #include "sim/BrainIndex.h"
 #include "sim/BrainPlanSearch.h"
+#include "sim/BrainReach.h"
 
 // The cell's key in the search of `view`; a key below 0.1 or not above `floor` is never pushed
 // (and may come out lower than the bound when the straight-line distance settles that).
@@ -27,3 +31,12 @@ inline int BlockLane(const BrainGrid& grid, int c)
 // pushed comes out the same to the bit, every other one also not pushed.
 void BlockCellKeys(const CPlanSearch::View& view, const BrainGrid& grid, int b, float floor,
                    float keys[BrainGrid::kBlock * BrainGrid::kBlock]);
+
+// ContactTimeBound(RangeOf(cell, self), reach) of block b's cells, each in its lane.
+void BlockContactBounds(const brain_reach::Mover& self, float reach, const BrainGrid& grid, int b,
+                        float out[BrainGrid::kBlock * BrainGrid::kBlock]);
+
+// PassTimeBound(range, PassReach(range, selfRadius)) of block b's cells (range = RangeOf(cell,
+// self)), each in its lane.
+void BlockPassBounds(const brain_reach::Mover& self, float selfRadius, const BrainGrid& grid, int b,
+                     float out[BrainGrid::kBlock * BrainGrid::kBlock]);
