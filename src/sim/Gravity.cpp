@@ -24,7 +24,13 @@ float PairForce(const CDavodavuva& world, int i, int j, float strength, float& f
 {
     const CBlob& a = world.Blob(i);
     const CBlob& b = world.Blob(j);
-    float dx = b.m_X - a.m_X, dy = b.m_Y - a.m_Y;
+    return PairForceAt(a.m_X, a.m_Y, b.m_X, b.m_Y, b.m_Mass, world.m_GravityExponent, strength, fx, fy, magnitude);
+}
+
+float PairForceAt(float sx, float sy, float bx, float by, float bodyMass, float k, float strength, float& fx,
+                  float& fy, float* magnitude)
+{
+    float dx = bx - sx, dy = by - sy;
     float d = std::sqrt(dx * dx + dy * dy);
     if (!(d > 0.0f)) {
         fx = fy = 0.0f;
@@ -32,8 +38,7 @@ float PairForce(const CDavodavuva& world, int i, int j, float strength, float& f
             *magnitude = 0.0f;
         return 0.0f;
     }
-    const float k = world.m_GravityExponent;
-    float mag = strength * b.m_Mass / DistancePower(d, k, k == 2.0f);
+    float mag = strength * bodyMass / DistancePower(d, k, k == 2.0f);
     fx = mag * dx / d;
     fy = mag * dy / d;
     if (magnitude)
@@ -482,14 +487,19 @@ void CDavodavuva::ApplyGravity()
 
 bool ComputeOrbitElements(const CDavodavuva& world, int a, int b, OrbitElements& out)
 {
-    out = OrbitElements();
     const CBlob& A = world.Blob(a);
     const CBlob& B = world.Blob(b);
-    float rx = A.m_X - B.m_X, ry = A.m_Y - B.m_Y;
-    float vx = A.m_VX, vy = A.m_VY;
+    return ComputeOrbitElementsAt(A.m_X, A.m_Y, A.m_VX, A.m_VY, B.m_X, B.m_Y, world.m_GravityConstant * B.m_Mass, out);
+}
+
+bool ComputeOrbitElementsAt(float ax, float ay, float avx, float avy, float bx, float by, float gm,
+                            OrbitElements& out)
+{
+    out = OrbitElements();
+    float rx = ax - bx, ry = ay - by;
+    float vx = avx, vy = avy;
     float r = Normalize2D(rx, ry);
     float v = Normalize2D(vx, vy);
-    float gm = world.m_GravityConstant * B.m_Mass;
     // No speed, no distance or no pull: nothing closes the orbit.
     if (!(r > 0.0f) || !(v > 0.0f) || !(gm > 0.0f))
         return false;
