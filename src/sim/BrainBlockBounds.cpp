@@ -17,15 +17,6 @@ namespace {
 constexpr int kCellsPerBlock = BrainGrid::kBlock * BrainGrid::kBlock;
 static_assert(sizeof(BrainCell) % sizeof(float) == 0, "cells are gathered as arrays of floats");
 
-// out[lane] = bound(cell) for every cell of block b, `outside` for the lanes outside the grid.
-template <class Bound>
-void BoundEachCell(const BrainGrid& grid, int b, float outside, float* out, Bound bound)
-{
-    std::fill(out, out + kCellsPerBlock, outside);
-    grid.ForEachCellOf(
-        b, [&](const BrainCell& cell) { out[BlockLane(grid, static_cast<int>(&cell - grid.m_Cells))] = bound(cell); });
-}
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TARVO_BLOCK_BOUNDS_AVX512 1
 
@@ -240,39 +231,38 @@ float CellKey(const CPlanSearch::View& view, const BrainCell& cell, float floor)
     return cell.m_MaxMass * kHigh / t;
 }
 
-void BlockCellKeys(const CPlanSearch::View& view, const BrainGrid& grid, int b, float floor, float* keys)
+bool BlockCellKeys(const CPlanSearch::View& view, const BrainGrid& grid, int b, float* keys)
 {
 #ifdef TARVO_BLOCK_BOUNDS_AVX512
     if (VectorLanes() == EVectorLanes::Sixteen) {
         BlockCellKeysAvx512(view, grid, b, keys);
-        return;
+        return true;
     }
 #endif
-    BoundEachCell(grid, b, -INFINITY, keys, [&](const BrainCell& cell) { return CellKey(view, cell, floor); });
+    (void)view, (void)grid, (void)b, (void)keys;
+    return false;
 }
 
-void BlockContactBounds(const Mover& self, float reach, const BrainGrid& grid, int b, float* out)
+bool BlockContactBounds(const Mover& self, float reach, const BrainGrid& grid, int b, float* out)
 {
 #ifdef TARVO_BLOCK_BOUNDS_AVX512
     if (VectorLanes() == EVectorLanes::Sixteen) {
         BlockContactBoundsAvx512(self, reach, grid, b, out);
-        return;
+        return true;
     }
 #endif
-    BoundEachCell(grid, b, 0.0f, out,
-                  [&](const BrainCell& cell) { return ContactTimeBound(RangeOf(cell, self), reach); });
+    (void)self, (void)reach, (void)grid, (void)b, (void)out;
+    return false;
 }
 
-void BlockPassBounds(const Mover& self, float selfRadius, const BrainGrid& grid, int b, float* out)
+bool BlockPassBounds(const Mover& self, float selfRadius, const BrainGrid& grid, int b, float* out)
 {
 #ifdef TARVO_BLOCK_BOUNDS_AVX512
     if (VectorLanes() == EVectorLanes::Sixteen) {
         BlockPassBoundsAvx512(self, selfRadius, grid, b, out);
-        return;
+        return true;
     }
 #endif
-    BoundEachCell(grid, b, 0.0f, out, [&](const BrainCell& cell) {
-        const BlobRange range = RangeOf(cell, self);
-        return PassTimeBound(range, PassReach(range, selfRadius));
-    });
+    (void)self, (void)selfRadius, (void)grid, (void)b, (void)out;
+    return false;
 }

@@ -19,24 +19,28 @@ float CellKey(const CPlanSearch::View& view, const BrainCell& cell, float floor)
 bool KeyFails(float t, float heaviest, float wallTime, float floor);
 
 // A cell's lane among its block's: cells in rows of BrainGrid::kBlock, as ForEachCellOf
-// visits them.
+// visits them, each in its lane.
 inline int BlockLane(const BrainGrid& grid, int c)
 {
     const int nx = grid.m_CellShape.m_NX;
     return c / nx % BrainGrid::kBlock * BrainGrid::kBlock + c % nx % BrainGrid::kBlock;
 }
 
-// The keys of block b's cells of `grid`, each in its lane (-INFINITY for lanes outside the
-// grid): 16 lanes at a time where the processor has them. Every key CellKey gives that can be
-// pushed comes out the same to the bit, every other one also not pushed.
-void BlockCellKeys(const CPlanSearch::View& view, const BrainGrid& grid, int b, float floor,
+// Each of the three below fills its lanes and answers true where the processor has sixteen
+// lanes; elsewhere it answers false and leaves the cells to be bounded one by one (with their
+// own tests first, which spare most of them the bound).
+
+// The keys of block b's cells of `grid` (-INFINITY for lanes outside the grid). Every key
+// CellKey gives that can be pushed comes out the same to the bit, every other one also not
+// pushed.
+bool BlockCellKeys(const CPlanSearch::View& view, const BrainGrid& grid, int b,
                    float keys[BrainGrid::kBlock * BrainGrid::kBlock]);
 
-// ContactTimeBound(RangeOf(cell, self), reach) of block b's cells, each in its lane.
-void BlockContactBounds(const brain_reach::Mover& self, float reach, const BrainGrid& grid, int b,
+// ContactTimeBound(RangeOf(cell, self), reach) of block b's cells.
+bool BlockContactBounds(const brain_reach::Mover& self, float reach, const BrainGrid& grid, int b,
                         float out[BrainGrid::kBlock * BrainGrid::kBlock]);
 
 // PassTimeBound(range, PassReach(range, selfRadius)) of block b's cells (range = RangeOf(cell,
-// self)), each in its lane.
-void BlockPassBounds(const brain_reach::Mover& self, float selfRadius, const BrainGrid& grid, int b,
+// self)).
+bool BlockPassBounds(const brain_reach::Mover& self, float selfRadius, const BrainGrid& grid, int b,
                      float out[BrainGrid::kBlock * BrainGrid::kBlock]);

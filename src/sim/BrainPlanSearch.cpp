@@ -347,7 +347,11 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     if (kind == EEntry::Block) {
         const int b = id >> 1;
         float keys[BrainGrid::kBlock * BrainGrid::kBlock];
-        BlockCellKeys(m_Views[v], grid, b, floor, keys);
+        if (!BlockCellKeys(m_Views[v], grid, b, keys)) {
+            grid.ForEachCellOf(
+                b, [&](const BrainCell& cell) { push(cell, EEntry::Cell, static_cast<int>(&cell - grid.m_Cells)); });
+            return;
+        }
         grid.ForEachCellOf(b, [&](const BrainCell& cell) {
             const int c = static_cast<int>(&cell - grid.m_Cells);
             const float key = keys[BlockLane(grid, c)];

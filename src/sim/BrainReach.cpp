@@ -106,8 +106,8 @@ constexpr int kCellsPerBlock = BrainGrid::kBlock * BrainGrid::kBlock;
 // Walks every grid of the index in rings of blocks around (x, y): stop(grid, distance) ends the
 // walk of a grid at the ring that far away; before that every block that `fits` (a group of
 // blobs whose bounds do not rule them all out) has its cells' bounds worked out at once by
-// bounds(grid, block, out), and every cell that fits with its bound, fitsWith(cell, bound), has
-// its blobs taken.
+// bounds(grid, block, out) where that answers true, and every cell that fits with its bound,
+// fitsWith(cell, bound), has its blobs taken; elsewhere every cell that `fits`.
 template <class Stop, class Fits, class Bounds, class FitsWith, class Take>
 void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Bounds bounds, FitsWith fitsWith,
                Take take)
@@ -122,10 +122,12 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
                 if (block.m_Begin == block.m_End || !fits(block))
                     return;
                 float bound[kCellsPerBlock];
-                bounds(grid, b, bound);
+                const bool lanes = bounds(grid, b, bound);
                 grid.ForEachCellOf(b, [&](const BrainCell& cell) {
+                    if (cell.m_Begin == cell.m_End)
+                        return;
                     const int c = static_cast<int>(&cell - grid.m_Cells);
-                    if (cell.m_Begin != cell.m_End && fitsWith(cell, bound[BlockLane(grid, c)]))
+                    if (lanes ? fitsWith(cell, bound[BlockLane(grid, c)]) : fits(cell))
                         index.ForEachInCell(cell, take);
                 });
             });
@@ -138,8 +140,8 @@ template <class Stop, class Fits, class Take>
 void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Take take)
 {
     WalkGrids(
-        index, x, y, stop, fits, [](const BrainGrid&, int, float*) {},
-        [&](const BrainCell& cell, float) { return fits(cell); }, take);
+        index, x, y, stop, fits, [](const BrainGrid&, int, float*) { return false; },
+        [](const BrainCell&, float) { return false; }, take);
 }
 
 } // namespace
@@ -162,7 +164,12 @@ const CBlobMask* CBlobBrain::ThreatCandidates() const
         return nullptr;
     const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
-    auto take = [&](int32_t j) { mask.Set(j); };
+    // The scan passes over lighter blobs; the index's masses sit closer together than the blobs.
+    const float* masses = index->Masses();
+    auto take = [&](int32_t j) {
+        if (masses[j] >= self.m_Mass)
+            mask.Set(j);
+    };
     index->ForEachLoose(take);
     // A threat's gap, its centre distance less its radius, is at most the reach.
     WalkGrids(
@@ -185,10 +192,11 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
     // The scan keeps the earliest contact: what the nearer blobs give bounds the farther ones.
     float bound = earliest;
+    const float* masses = index->Masses();
     auto take = [&](int32_t j) {
-        const CBlob& b = m_Blobs[j];
-        if (j == m_SelfIndex || mask.Has(j) || !(self.m_Mass <= b.m_Mass))
+        if (j == m_SelfIndex || !(self.m_Mass <= masses[j]) || mask.Has(j))
             return;
+        const CBlob& b = m_Blobs[j];
         mask.Set(j);
         float t;
         if (!self.TimeToContact(b, reach + b.m_Radius, t))
@@ -211,7 +219,7 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
             return LeastBound(beyond, n, contact) > bound;
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); },
-        [&](const BrainGrid& grid, int b, float* out) { BlockContactBounds(mover, reach, grid, b, out); },
+        [&](const BrainGrid& grid, int b, float* out) { return BlockContactBounds(mover, reach, grid, b, out); },
         [&](const BrainCell& cell, float t) { return cell.m_MaxMass >= self.m_Mass && !(t > bound); }, take);
     return &mask;
 }
@@ -227,14 +235,14 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
     // The scan keeps the best score, prey mass over the time to the closest approach; prey
     // farther out needs longer to come near and weighs at most as much as the heaviest.
     float best = score;
+    const float* masses = index->Masses();
     auto take = [&](int32_t j) {
-        const CBlob& b = m_Blobs[j];
-        if (j == m_SelfIndex || mask.Has(j))
+        // The scan passes over blobs of no prey size, which need not be candidates.
+        const float ratio = masses[j] / self.m_Mass;
+        if (j == m_SelfIndex || !(ratio >= 0.01f && ratio <= 0.99f) || !(masses[j] < self.m_Mass) || mask.Has(j))
             return;
         mask.Set(j);
-        const float ratio = b.m_Mass / self.m_Mass;
-        if (!(ratio >= 0.01f && ratio <= 0.99f) || !(b.m_Mass < self.m_Mass))
-            return;
+        const CBlob& b = m_Blobs[j];
         const float t = self.TimeOfClosestApproach(b);
         if (!(t >= 0.0f && t <= limit) || self.SeparationAt(b, t) > 0.5f * b.m_Radius + self.m_Radius)
             return;
@@ -264,7 +272,7 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
         [&](const BrainCell& cell) {
             return preySized(cell) && !beaten(passTime(RangeOf(cell, mover), cell.m_MaxMass), cell.m_MaxMass);
         },
-        [&](const BrainGrid& grid, int b, float* out) { BlockPassBounds(mover, self.m_Radius, grid, b, out); },
+        [&](const BrainGrid& grid, int b, float* out) { return BlockPassBounds(mover, self.m_Radius, grid, b, out); },
         [&](const BrainCell& cell, float t) { return preySized(cell) && !beaten(t, cell.m_MaxMass); }, take);
     return &mask;
 }
@@ -276,7 +284,12 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
         return nullptr;
     const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
-    auto take = [&](int32_t j) { mask.Set(j); };
+    // The scan passes over blobs lighter than the creature would be.
+    const float* masses = index->Masses();
+    auto take = [&](int32_t j) {
+        if (masses[j] >= lighter)
+            mask.Set(j);
+    };
     index->ForEachLoose(take);
     // Danger is a contact before the horizon.
     auto beyond = [&](float t) { return t > 0.0f && t >= horizon; };
@@ -289,7 +302,7 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
             return beyond(LeastBound(ranges, n, contact));
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= lighter && !beyond(contact(RangeOf(cell, mover))); },
-        [&](const BrainGrid& grid, int b, float* out) { BlockContactBounds(mover, reach, grid, b, out); },
+        [&](const BrainGrid& grid, int b, float* out) { return BlockContactBounds(mover, reach, grid, b, out); },
         [&](const BrainCell& cell, float t) { return cell.m_MaxMass >= lighter && !beyond(t); }, take);
     return &mask;
 }

@@ -96,7 +96,7 @@ TEST(BrainBlockBoundsTest, BlockKeysInLanesAreTheScalarKeys)
 {
     SCOPED_TRACE(testing::Message() << "seed " << kSeed);
     if (VectorLanes() != EVectorLanes::Sixteen)
-        GTEST_LOG_(INFO) << "no sixteen lanes here: the keys are the scalar ones";
+        GTEST_SKIP() << "no sixteen lanes here: cells are bounded one by one";
     CDraw draw(kSeed);
     int compared = 0, pushed = 0;
     for (int round = 0; round < 400; ++round) {
@@ -106,7 +106,7 @@ TEST(BrainBlockBoundsTest, BlockKeysInLanesAreTheScalarKeys)
         const float floor = draw.Chance(0.5f) ? 0.0f : draw.Positive(50);
         for (int b = 0; b < grid.m_BlockShape.Count(); ++b) {
             float keys[BrainGrid::kBlock * BrainGrid::kBlock];
-            BlockCellKeys(view, grid, b, floor, keys);
+            ASSERT_TRUE(BlockCellKeys(view, grid, b, keys));
             int lanes = 0;
             grid.ForEachCellOf(b, [&](const BrainCell& cell) {
                 const int c = static_cast<int>(&cell - grid.m_Cells);
@@ -129,6 +129,8 @@ TEST(BrainBlockBoundsTest, BlockKeysInLanesAreTheScalarKeys)
 TEST(BrainBlockBoundsTest, ContactAndPassTimesInLanesAreTheScalarOnes)
 {
     using namespace brain_reach;
+    if (VectorLanes() != EVectorLanes::Sixteen)
+        GTEST_SKIP() << "no sixteen lanes here: cells are bounded one by one";
     SCOPED_TRACE(testing::Message() << "seed " << kSeed + 1);
     CDraw draw(kSeed + 1);
     int near = 0, compared = 0;
@@ -139,8 +141,8 @@ TEST(BrainBlockBoundsTest, ContactAndPassTimesInLanesAreTheScalarOnes)
         const float reach = draw.Positive(60), radius = draw.Positive(30);
         for (int b = 0; b < grid.m_BlockShape.Count(); ++b) {
             float contact[BrainGrid::kBlock * BrainGrid::kBlock], pass[BrainGrid::kBlock * BrainGrid::kBlock];
-            BlockContactBounds(self, reach, grid, b, contact);
-            BlockPassBounds(self, radius, grid, b, pass);
+            ASSERT_TRUE(BlockContactBounds(self, reach, grid, b, contact));
+            ASSERT_TRUE(BlockPassBounds(self, radius, grid, b, pass));
             grid.ForEachCellOf(b, [&](const BrainCell& cell) {
                 if (cell.m_Begin == cell.m_End)
                     return; // an empty cell is never looked into
