@@ -41,16 +41,21 @@ struct SearchScratch {
 };
 SearchScratch g_Search;
 
-bool EntryBefore(const SearchScratch::Entry& a, const SearchScratch::Entry& b)
-{
-    return a.m_Key < b.m_Key; // a max-heap by key
-}
+// The heaps' orders, as function objects so that the heap functions inline them.
+struct EntryBefore {
+    bool operator()(const SearchScratch::Entry& a, const SearchScratch::Entry& b) const
+    {
+        return a.m_Key < b.m_Key; // a max-heap by key
+    }
+};
 
 // The plan list's order: best score first; of equal scores, the later candidate.
-bool ReadyAfter(const SearchScratch::Ready& a, const SearchScratch::Ready& b)
-{
-    return a.m_Plan.m_Score < b.m_Plan.m_Score || (a.m_Plan.m_Score == b.m_Plan.m_Score && a.m_Order < b.m_Order);
-}
+struct ReadyAfter {
+    bool operator()(const SearchScratch::Ready& a, const SearchScratch::Ready& b) const
+    {
+        return a.m_Plan.m_Score < b.m_Plan.m_Score || (a.m_Plan.m_Score == b.m_Plan.m_Score && a.m_Order < b.m_Order);
+    }
+};
 
 bool IsPreySize(float mass, float selfMass)
 {
@@ -181,7 +186,7 @@ void CPlanSearch::Push(float key, EEntry kind, int view, int32_t id)
 {
     SearchScratch& s = g_Search;
     s.m_Heap[s.m_HeapCount++] = {key, static_cast<uint8_t>(kind), static_cast<uint8_t>(view), id};
-    std::push_heap(s.m_Heap, s.m_Heap + s.m_HeapCount, EntryBefore);
+    std::push_heap(s.m_Heap, s.m_Heap + s.m_HeapCount, EntryBefore());
 }
 
 void CPlanSearch::AddView(const WallContact* contact, float wallTime, bool afterBounce, int32_t orderBase)
@@ -310,7 +315,7 @@ void CPlanSearch::Work(int32_t candidate)
     SearchScratch& s = g_Search;
     s.m_Ready[s.m_ReadyCount++] = {{j, t, dvx, dvy, fraction, score, m_Views[v].m_AfterBounce},
                                    m_Views[v].m_OrderBase + j};
-    std::push_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter);
+    std::push_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter());
 }
 
 void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
@@ -395,7 +400,7 @@ bool CPlanSearch::Next(BrainPlan& plan, int32_t& order)
         if (ready && !(top >= best)) {
             if (!(best > m_Threshold))
                 return false;
-            std::pop_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter);
+            std::pop_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter());
             --s.m_ReadyCount;
             plan = s.m_Ready[s.m_ReadyCount].m_Plan;
             order = s.m_Ready[s.m_ReadyCount].m_Order;
@@ -405,7 +410,7 @@ bool CPlanSearch::Next(BrainPlan& plan, int32_t& order)
         // Nothing waiting can score above the threshold.
         if (s.m_HeapCount == 0 || (!(top > m_Threshold) && !(best > m_Threshold)))
             return false;
-        std::pop_heap(s.m_Heap, s.m_Heap + s.m_HeapCount, EntryBefore);
+        std::pop_heap(s.m_Heap, s.m_Heap + s.m_HeapCount, EntryBefore());
         --s.m_HeapCount;
         const SearchScratch::Entry e = s.m_Heap[s.m_HeapCount];
         Expand(static_cast<EEntry>(e.m_Kind), e.m_View, e.m_Id);
