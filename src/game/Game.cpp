@@ -372,7 +372,9 @@ void CGame::NoteMoments()
     const GameFlags& flags = GetGameFlags();
     const ScriptSequence* script = TutorialScript();
     const ScriptElement* card = script ? script->GetCurrent() : nullptr;
-    const bool mapShown = m_World.m_Zone == 0 && g_StartupDone && !m_Splash && flags.m_MenuMode == kMenuNone;
+    // Shown: faded in whole, with no zone opening and nothing over it.
+    const bool mapShown = m_World.m_Zone == 0 && g_StartupDone && !m_Splash && flags.m_MenuMode == kMenuNone &&
+                          m_Menus->GetMainMenuAlpha() >= 1.0f && !m_Menus->IsMainMenuBusy();
     m_Moments.Note(m_World, card, flags.m_PlayerInControl, mapShown);
     m_Moments.NoteMenu(flags.m_MenuMode);
 }

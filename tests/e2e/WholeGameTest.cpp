@@ -146,6 +146,17 @@ std::string Tail(const CGameProcess& game)
     return "\n... " + out.substr(at == std::string::npos ? 0 : at);
 }
 
+// ZoneGreen of the map once it has come up whole, averaged over ten frames (an open zone pulses).
+double AverageZoneGreen(CPointer& p, const CScreenMap& map, int zone, WindowShot& shot)
+{
+    double sum = 0;
+    EXPECT_TRUE(ForNewFrames(p, 10, [&](const WindowShot& s) {
+        sum += ZoneGreen(s, map, zone);
+        shot = s;
+    }));
+    return sum / 10.0;
+}
+
 // The warnings and errors of the log, one a line.
 std::vector<std::string> Complaints(const std::string& output)
 {
@@ -222,6 +233,7 @@ const char* const kExpectedComplaints[] = {
 TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOpenAndTheSettings)
 {
     WindowShot mapBefore;
+    double lockedGreen = 0;
     {
         CGameProcess game(m_Home.Home(), m_Server.Display(), {"window"});
         CPointer p(m_Server.Display());
@@ -238,10 +250,9 @@ TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOp
             },
             120.0))
             << "the splash was not skipped";
-        int zx = 0, zy = 0;
-        map.Zone(2, zx, zy);
-        ASSERT_TRUE(WaitForStillSquare(p, zx, zy, 35, mapBefore, [](const WindowShot&) { return true; }));
+        lockedGreen = AverageZoneGreen(p, map, 2, mapBefore);
         KeepShot(mapBefore, "02-map");
+        int zx = 0, zy = 0;
 
         // The intro zone, clicked on the map: its first level, through its cards, won with two
         // shots behind the player that send it slowly through the exit circle.
@@ -352,15 +363,11 @@ TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOp
     ASSERT_TRUE(p.FindGameWindow());
     CScreenMap map(p);
     ASSERT_TRUE(WaitForLine(again, "The map of zones is shown")) << Tail(again);
-    int zx = 0, zy = 0;
-    map.Zone(2, zx, zy);
     WindowShot mapAfter;
-    // An open zone pulses a little: the map has faded in once it stays within a few levels.
-    ASSERT_TRUE(WaitForStillSquare(p, zx, zy, 35, mapAfter, [](const WindowShot&) { return true; }, 12.0));
+    const double openGreen = AverageZoneGreen(p, map, 2, mapAfter);
     KeepShot(mapAfter, "11-map-again");
-    const double locked = ZoneGreen(mapBefore, map, 2), open = ZoneGreen(mapAfter, map, 2);
-    std::printf("zone 2 green/red: %.0f %% before, %.0f %% after\n", locked, open);
-    EXPECT_GT(open, locked + 40.0);
+    std::printf("zone 2 green/red: %.0f %% before, %.0f %% after\n", lockedGreen, openGreen);
+    EXPECT_GT(openGreen, lockedGreen + 40.0);
     p.Key("F6");
     ASSERT_TRUE(WaitForLine(again, "ss_MusicGain  \"0.3")) << Tail(again);
     p.Key("Escape");
