@@ -221,15 +221,6 @@ protected:
     std::string m_Wave;
 };
 
-// The warnings a fresh start on this machine logs, and why they are expected: no settings and
-// no bindings of the player's own yet (the defaults are used), and the C locale has no language
-// file of its own (English is used).
-const char* const kExpectedComplaints[] = {
-    "WARNING: exec: couldn't find Config.cfg",
-    "WARNING: Localization: couldn't load Tarvo-C.loc",
-    "WARNING: Localization: falling back to Tarvo-en.loc",
-};
-
 TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOpenAndTheSettings)
 {
     WindowShot mapBefore;
@@ -320,11 +311,11 @@ TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOp
         p.ClickAt(map.W() / 2, map.Row(2)); // quit
         ASSERT_EQ(game.Wait(), 0) << game.Output();
 
+        // A fresh start logs no warning and no error: a missing settings or bindings file and the
+        // C locale's missing language file are plain notes ("couldn't find", "falling back").
         const std::string log = game.Output();
-        std::vector<std::string> complaints = Complaints(log);
-        for (const char* expected : kExpectedComplaints)
-            complaints.erase(std::remove(complaints.begin(), complaints.end(), expected), complaints.end());
-        EXPECT_TRUE(complaints.empty()) << "unexpected: " << complaints.front();
+        const std::vector<std::string> complaints = Complaints(log);
+        EXPECT_TRUE(complaints.empty()) << complaints.size() << " complaints, the first: " << complaints.front();
         EXPECT_NE(log.find("Opened device"), std::string::npos) << "no sound device";
     }
 
@@ -374,6 +365,7 @@ TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOp
     ASSERT_TRUE(WaitForLine(again, "Menu page: main")) << Tail(again);
     p.ClickAt(map.W() / 2, map.Row(6)); // the first page's quit row
     EXPECT_EQ(again.Wait(), 0) << again.Output();
+    EXPECT_TRUE(Complaints(again.Output()).empty()) << again.Output();
 }
 
 } // namespace
