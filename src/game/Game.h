@@ -6,6 +6,7 @@
 #include "game/BestsNews.h"
 #include "game/GameFlags.h"
 #include "game/GameInterfaces.h"
+#include "game/GameMoments.h"
 #include "game/GameView.h"
 #include "particles/WorldParticles.h"
 #include "sim/WorldHooks.h"
@@ -161,6 +162,8 @@ public:
     // ---- the level introduction and the heads-up display's state, once per frame ----
     void ApplyIntroScreen();
     void UpdateHudState();
+    // The moments of play the frame brought, to the log.
+    void NoteMoments();
 
     // The world's introduction and tutorial cards (null when the level has none).
     ScriptSequence* TutorialScript() const;
@@ -192,6 +195,7 @@ private:
     CGameSettingsHook m_SettingsHook;
     CGameMillisecondClock m_WorldClock;
     CWorldParticles m_Particles;
+    CGameMoments m_Moments;
 
     IGameRenderer* m_Renderer;
     IGameMenus* m_Menus;

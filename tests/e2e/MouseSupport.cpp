@@ -2,15 +2,11 @@
 
 #include "WindowSupport.h"
 
-#include "ui/GameMenus.h"
-#include "ui/MainMenuLayout.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 namespace tarvo_test {
@@ -133,88 +129,6 @@ WindowShot CPointer::Shot() const
     }
     XCloseDisplay(d);
     return shot;
-}
-
-void CScreenMap::Zone(int zone, int& x, int& y) const
-{
-    const float w = static_cast<float>(m_W), h = static_cast<float>(m_H);
-    float lw = w, lh = h;
-    if (w / h > 16.0f / 9.0f)
-        lw = 16.0f / 9.0f * h;
-    else if (w / h < 4.0f / 3.0f)
-        lh = 0.75f * w;
-    const float u = std::min(lw, lh);
-    const ZoneButtonLayout& z = kZoneButtons[zone];
-    x = static_cast<int>(0.5f * w + u * z.m_X);
-    y = m_H - static_cast<int>(0.42f * h + u * z.m_Y);
-}
-
-int CScreenMap::Row(int k) const
-{
-    const MenuLayout l = MenuLayout::ForView(m_W, m_H);
-    return m_H - l.RowY(k) - l.m_RowHeight / 2;
-}
-
-double ZoneGreen(const WindowShot& shot, const CScreenMap& map, int zone)
-{
-    int x = 0, y = 0;
-    map.Zone(zone, x, y);
-    const double red = shot.Mean(x - 35, y - 35, x + 35, y + 35, 0);
-    return 100.0 * shot.Mean(x - 35, y - 35, x + 35, y + 35, 1) / std::max(red, 1.0);
-}
-
-bool IntroShines(const WindowShot& shot, const CScreenMap& map)
-{
-    int x = 0, y = 0;
-    map.Zone(1, x, y);
-    return shot.CountBright(x - 20, y - 20, x + 20, y + 20, 100) > 800;
-}
-
-int BannerColumns(const WindowShot& shot, EBannerLine line)
-{
-    const bool state = line == EBannerLine::kState;
-    const int y0 = static_cast<int>((state ? 0.862 : 0.9) * shot.m_Height);
-    const int y1 = static_cast<int>((state ? 0.9 : 0.948) * shot.m_Height);
-    int columns = 0;
-    for (int x = 0; x < shot.m_Width; ++x)
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* c = &shot.m_Rgb[static_cast<size_t>((y * shot.m_Width + x) * 3)];
-            const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
-            if (state ? hi > 150 && hi - lo > 110 : lo > 150) {
-                ++columns;
-                break;
-            }
-        }
-    return columns;
-}
-
-bool OpenZoneUnderPointer(CPointer& p, const CScreenMap& map, int zone)
-{
-    int x = 0, y = 0;
-    map.Zone(zone, x, y);
-    p.MoveTo(x, y);
-    if (!WaitFor([&] { return BannerColumns(p.Shot(), EBannerLine::kName) > 120; }, 60.0))
-        return false;
-    Sleep(1.0); // it swells open in a fifth of a second, and then holds still under the pointer
-    return true;
-}
-
-bool WaitForSteadyMap(CPointer& p, const CScreenMap& map, WindowShot& shot)
-{
-    if (!WaitFor([&] { return IntroShines(p.Shot(), map); }, 60.0))
-        return false;
-    // A second apart, so that a zone's unlock animation counts as change.
-    double last = -1.0;
-    return WaitFor(
-        [&] {
-            Sleep(1.0);
-            shot = p.Shot();
-            const double now = ZoneGreen(shot, map, 2);
-            const bool steady = std::fabs(now - last) < 1.0;
-            last = now;
-            return steady;
-        },
-        30.0);
 }
 
 } // namespace tarvo_test

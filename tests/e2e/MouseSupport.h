@@ -38,39 +38,6 @@ private:
     int m_Width = 0, m_Height = 0;
 };
 
-// Where things are in the game's window (its view, as the window is larger than 800 x 600).
-class CScreenMap {
-public:
-    explicit CScreenMap(const CPointer& p) : m_W(p.Width()), m_H(p.Height()) {}
-
-    // A zone's home on the map, window coordinates.
-    void Zone(int zone, int& x, int& y) const;
-    // The middle of row k of the game menu.
-    int Row(int k) const;
-    int W() const { return m_W; }
-    int H() const { return m_H; }
-
-private:
-    int m_W, m_H;
-};
-
-// How much greener than red the square of 70 pixels round a zone's home is, in percent: an
-// open zone of the ambient branch is drawn cyan, a locked one dark red; the intro zone white.
-double ZoneGreen(const WindowShot& shot, const CScreenMap& map, int zone);
-bool IntroShines(const WindowShot& shot, const CScreenMap& map);
-// The banner at the bottom of the map, over the world that moves behind it: its first line
-// (the state, or a level's own words) in a saturated colour, its second (the zone's and level's
-// name) in near white. Each is measured as the columns of its band that hold a pixel of its
-// kind, so that a star or two behind the banner counts for little.
-enum class EBannerLine { kState, kName };
-int BannerColumns(const WindowShot& shot, EBannerLine line);
-// The pointer on a zone's home until the zone has swollen open under it (its name shows in the
-// banner, and a second more); false when it never opened.
-bool OpenZoneUnderPointer(CPointer& p, const CScreenMap& map, int zone);
-// The map is up once the intro zone shines, and has finished fading in once two pictures a
-// moment apart look the same there; `shot` is the last picture.
-bool WaitForSteadyMap(CPointer& p, const CScreenMap& map, WindowShot& shot);
-
 // Polls the condition every 100 ms; false once the seconds have passed.
 bool WaitFor(const std::function<bool()>& condition, double seconds);
 void Sleep(double seconds);

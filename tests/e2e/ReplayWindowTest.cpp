@@ -3,7 +3,7 @@
 // back the same with neither, and without its particles; and the map shows a won level's bests
 // and, from the small button beside it, its best replay.
 
-#include "MouseSupport.h"
+#include "MousePlaySupport.h"
 #include "ReplaySupport.h"
 #include "WindowSupport.h"
 
@@ -118,13 +118,14 @@ int PointAtFirstIntroLevel(CPointer& p, const CScreenMap& map, int& levelX, int&
 // The game's map once it has settled, with the pointer on the intro's first level: the width
 // of the banner's text then (0 when the map or the banner never settled), and a picture of the
 // screen for a look.
-int ShowFirstIntroLevel(const std::string& display, CPointer& p, int& levelX, int& levelY, const char* picture)
+int ShowFirstIntroLevel(const CGameProcess& game, const std::string& display, CPointer& p, int& levelX, int& levelY,
+                        const char* picture)
 {
     if (!p.FindGameWindow())
         return 0;
     const CScreenMap map(p);
     WindowShot shot;
-    if (!WaitForSteadyMap(p, map, shot))
+    if (!WaitForSteadyMap(game, p, map, shot))
         return 0;
     const int width = PointAtFirstIntroLevel(p, map, levelX, levelY);
     RunTool(display, {"import", "-window", "root", picture});
@@ -159,13 +160,13 @@ TEST_F(ReplayWindow, TheMapShowsAWonLevelsBestsAndItsBestReplayFromTheButtonBesi
     {
         CGameProcess game(plain.Path(), x.Display(), options);
         CPointer p(x.Display());
-        plainWidth = ShowFirstIntroLevel(x.Display(), p, lx, ly, "replay-map-plain.png");
+        plainWidth = ShowFirstIntroLevel(game, x.Display(), p, lx, ly, "replay-map-plain.png");
         ASSERT_GT(plainWidth, 0) << game.Output(); // the zone's state and the level's name
     }
 
     CGameProcess game(home.Path(), x.Display(), options);
     CPointer p(x.Display());
-    const int width = ShowFirstIntroLevel(x.Display(), p, lx, ly, "replay-map-bests.png");
+    const int width = ShowFirstIntroLevel(game, x.Display(), p, lx, ly, "replay-map-bests.png");
     EXPECT_GT(width, plainWidth * 3 / 2) << "the best time and least mass spent follow \"Completed\"";
 
     // The replay button: a cyan disc just outside the level, away from the zone's centre. It
