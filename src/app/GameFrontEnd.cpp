@@ -2,6 +2,7 @@
 
 #include "app/Splash.h"
 #include "console/Command.h"
+#include "game/BestsNews.h"
 #include "game/Game.h"
 #include "render/BlobRenderer.h"
 #include "sim/World.h"
@@ -51,7 +52,7 @@ void CGameFrontEnd::Update(float dt)
     m_GameMenus.GetGameMenu().Update(dt);
 }
 
-void CGameFrontEnd::RebuildMainMenu() { m_MainMenu->Build(GetCommandController(), m_Game.Stats()); }
+void CGameFrontEnd::RebuildMainMenu() { m_MainMenu->Build(GetCommandController(), m_Game.Stats(), &m_Game.Replays()); }
 
 void CGameFrontEnd::RefreshMainMenu()
 {
@@ -137,6 +138,8 @@ bool CGameFrontEnd::GetCurrentTrack(CWideString& name, float& playedSeconds) con
     playedSeconds = m_Game.Sound().GetSongTime();
     return !name.IsEmpty();
 }
+
+std::vector<CWideString> CGameFrontEnd::GetWinNews() const { return DescribeBestsNews(m_Game.LastWinBests()); }
 
 bool CGameFrontEnd::HasSplash() const { return Splash() != nullptr; }
 

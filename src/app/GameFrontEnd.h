@@ -60,6 +60,7 @@ public:
     // ---- the renderer's frame ----
     bool IsLoadingMusic() const override;
     bool GetCurrentTrack(CWideString& name, float& playedSeconds) const override;
+    std::vector<CWideString> GetWinNews() const override;
     bool HasSplash() const override;
     void DrawSplash(IBlobRenderer& renderer) override;
     bool IsSplashInFinalFade() const override;

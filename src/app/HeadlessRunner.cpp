@@ -15,6 +15,9 @@
 #include "game/Game.h"
 #include "game/ScriptSequence.h"
 #include "progress/GameStats.h"
+#include "replay/ReplayPlayer.h"
+#include "replay/ReplaySession.h"
+#include "replay/ReplayStore.h"
 #include "sim/World.h"
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -53,6 +57,12 @@ const char kHelpStart[] =
     "  --sound-trace F  with --sound: write a line to file F for each effect played:\n"
     "                   \"effect TYPE SAMPLE GAIN PITCH RESULT FRAME\", FRAME being the sound\n"
     "                   device's frame count at that moment (-1 when it cannot tell)\n"
+    "  --replay FILE    play the recorded level attempt FILE (a \".replay\" file: the game\n"
+    "                   records every attempt in Replays/ of the user's directory) instead of\n"
+    "                   a script, then print \"replay match: ...\" or \"replay mismatch: ...\"\n"
+    "                   and the @print line of the end; the player's records stay as they are\n"
+    "  --no-record      keep no replays of the attempts played (they are kept by default)\n"
+    "  --no-particles   the levels run without their particles (the run is the same)\n"
     "  --help           this text\n"
     "\n"
     "Script lines:\n"
@@ -79,8 +89,9 @@ const char kHelpEnd[] =
     "@stats Z writes: stats zone=Z locked= completed= mastered= levels=N followed by\n"
     "  L<level>=<attempts>/<wins> for each level record.\n"
     "\n"
-    "Exit status: 0; 1 when --render finds no display to draw on; 2 for a bad command line or an\n"
-    "unreadable script.\n";
+    "Exit status: 0; 1 when --render finds no display to draw on; 2 for a bad command line, an\n"
+    "unreadable script or a replay that cannot be played (the message says why); 3 for a replay\n"
+    "that did not play as it was recorded.\n";
 
 // The game as a field sees it between two frames.
 struct RunnerState {
@@ -88,6 +99,7 @@ struct RunnerState {
     const GameFlags& m_Flags;
     const ScriptElement* m_Card; // the introduction's card showing, or null
     const CGameView& m_View;
+    const IGameReplays& m_Replays;
     int64_t m_Frame;
 };
 
@@ -140,12 +152,15 @@ const Field kFields[] = {
      [](const RunnerState& s) { return double(s.m_World.m_VariantSeed); }},
     {"nextzone", 0, "the zone that follows this one, 0 for the main menu",
      [](const RunnerState& s) { return double(s.m_World.m_NextZone); }},
+    {"watching", 0, "a level's best replay is showing (watchBestReplay ZONE LEVEL)",
+     [](const RunnerState& s) { return double(s.m_Replays.IsWatching()); }},
 };
 
 RunnerState StateOf(CGame& game, int64_t frame)
 {
     const ScriptSequence* script = game.TutorialScript();
-    return RunnerState{game.World(), GetGameFlags(), script ? script->GetCurrent() : nullptr, game.View(), frame};
+    return RunnerState{game.World(), GetGameFlags(), script ? script->GetCurrent() : nullptr, game.View(),
+                       game.Replays(), frame};
 }
 
 const Field* FindField(const std::string& name)
@@ -257,6 +272,16 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
             config.m_Render = true;
         } else if (a == "--sound") {
             config.m_Sound = true;
+        } else if (a == "--replay") {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                error = "--replay needs a replay file";
+                return false;
+            }
+            config.m_Replay = argv[++i];
+        } else if (a == "--no-record") {
+            config.m_Record = false;
+        } else if (a == "--no-particles") {
+            config.m_Particles = false;
         } else if (a == "--sound-trace") {
             if (i + 1 >= argc || !argv[i + 1][0]) {
                 error = "--sound-trace needs a file";
@@ -276,6 +301,10 @@ bool ParseHeadlessArgs(int argc, char** argv, HeadlessConfig& config, bool& help
     if (config.m_Render &&
         (config.m_ViewWidth > HeadlessConfig::kMaxRenderSize || config.m_ViewHeight > HeadlessConfig::kMaxRenderSize)) {
         error = "--render draws into a window of at most 8192x8192";
+        return false;
+    }
+    if (!config.m_Replay.empty() && !config.m_Script.empty()) {
+        error = "a replay is played instead of a script: give one or the other";
         return false;
     }
     return true;
@@ -771,14 +800,9 @@ void CHeadlessRunner::Steer()
 
 namespace {
 
-// The script, line by line as it arrives, then the end of the run as closing the window ends it.
-void RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, const HeadlessConfig& config,
-               std::FILE* script, std::FILE* report, CX11Window* window)
+// The script, line by line as it arrives.
+void RunScript(CHeadlessRunner& runner, std::FILE* script)
 {
-    game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
-    adapter.Initialize(config.m_Sound, false);
-
-    CHeadlessRunner runner(game, clock, config, report, window);
     std::string line;
     char chunk[4096];
     bool running = true;
@@ -793,10 +817,49 @@ void RunScript(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, c
     }
     if (running && !line.empty())
         runner.RunLine(line);
+}
+
+} // namespace
+
+bool CHeadlessRunner::PlayReplay(CReplayPlayer& player)
+{
+    // Frames beyond the replay's own are the start-up's and the wait for an empty command
+    // buffer: a few, never thousands.
+    const int64_t limit = static_cast<int64_t>(player.Replay().m_FrameCount) + 1000;
+    for (int64_t n = 0; n < limit && !player.IsOver() && !m_Over; ++n)
+        RunFrame();
+    if (!player.IsOver())
+        player.Stop();
+    Print(std::string(player.Matched() ? "replay match: " : "replay mismatch: ") + player.Describe());
+    Print(DescribeState());
+    return player.Matched();
+}
+
+namespace {
+
+// The script or the replay, then the end of the run as closing the window ends it. The exit
+// status: 0, or 3 for a replay that did not play as it was recorded.
+int RunGame(CGame& game, CAppGameAdapter& adapter, CManualGameClock& clock, const HeadlessConfig& config,
+            std::FILE* script, std::FILE* report, CX11Window* window, std::optional<ReplayData>& replay)
+{
+    game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
+    adapter.Initialize(config.m_Sound, false);
+
+    CHeadlessRunner runner(game, clock, config, report, window);
+    int status = 0;
+    if (replay) {
+        CReplayPlayer player(game, std::move(*replay));
+        player.Start();
+        if (!runner.PlayReplay(player))
+            status = 3;
+    } else {
+        RunScript(runner, script);
+    }
     if (IsAppRunning())
         game.OnWindowClosed();
     SetAppRunning(false);
     adapter.Teardown(true);
+    return status;
 }
 
 } // namespace
@@ -817,6 +880,16 @@ int RunHeadless(int argc, char** argv)
     if (!config.m_SoundTrace.empty() && !config.m_Sound) {
         std::fprintf(stderr, "tarvo-headless: --sound-trace needs --sound (see --help)\n");
         return 2;
+    }
+    // A replay that cannot be played is refused before the game starts.
+    std::optional<ReplayData> replay;
+    if (!config.m_Replay.empty()) {
+        replay.emplace();
+        std::string message;
+        if (LoadReplayFile(config.m_Replay, *replay, message) != EReplayRead::kOk) {
+            std::fprintf(stderr, "tarvo-headless: cannot play %s: %s\n", config.m_Replay.c_str(), message.c_str());
+            return 2;
+        }
     }
     std::FILE* script = stdin;
     if (!config.m_Script.empty() && config.m_Script != "-") {
@@ -866,6 +939,12 @@ int RunHeadless(int argc, char** argv)
         CGame game(GetWorld(), GetGameStats());
         if (sound)
             game.SetSound(sound.get());
+        if (!config.m_Particles)
+            game.World().SetParticles(nullptr);
+        // Every attempt played is kept, as the windowed game keeps it (not those of a replay).
+        std::unique_ptr<CReplaySession> replays;
+        if (!replay)
+            replays = std::make_unique<CReplaySession>(game, config.m_Record);
         // The drawing mode draws with the windowed game's renderer; without it the game has none.
         std::unique_ptr<CGameDisplay> display;
         if (config.m_Render)
@@ -889,7 +968,7 @@ int RunHeadless(int argc, char** argv)
             }
         }
         if (status == 0)
-            RunScript(game, adapter, clock, config, script, report, window.get());
+            status = RunGame(game, adapter, clock, config, script, report, window.get(), replay);
         if (window)
             window->Destroy();
         if (sound)

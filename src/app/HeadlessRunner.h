@@ -9,6 +9,7 @@
 
 class CGame;
 class CManualGameClock;
+class CReplayPlayer;
 class CX11Window;
 
 // The game without a window, played by a script at a fixed frame time. Every clock the game
@@ -22,6 +23,9 @@ struct HeadlessConfig {
     std::string m_Script; // empty or "-": standard input
     bool m_Sound = false;       // the real sound system
     std::string m_SoundTrace;   // where each effect played is written; empty: nowhere
+    std::string m_Replay;       // a replay to play instead of a script; empty: none
+    bool m_Record = true;       // attempts are recorded into the user's Replays/ folder
+    bool m_Particles = true;    // the levels' particles run
     // Draws every frame with the real renderer into a window of the view's size (needs an X
     // display), so that @screenshot can write what a frame shows.
     bool m_Render = false;
@@ -44,6 +48,9 @@ public:
     bool RunLine(const std::string& line);
     // One frame, as the windowed game's frame loop runs it.
     void RunFrame();
+    // Frames until the replay is over; prints its verdict and the state it ended in. False when
+    // it did not play as it was recorded.
+    bool PlayReplay(CReplayPlayer& player);
     // The state line that "@print" writes.
     std::string DescribeState() const;
     // What --help prints: the options, the directives and the fields.

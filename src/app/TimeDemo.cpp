@@ -87,8 +87,9 @@ bool CTimeDemo::Initialize(bool sound, bool splash)
     if (m_Entered)
         return ok;
     m_Entered = true;
-    // A measurement is not a game: nothing of it goes into the player's records.
+    // A measurement is not a game: nothing of it goes into the player's records or replays.
     m_Game.World().SetStats(nullptr);
+    m_Game.Replays().StopRecording();
     if (m_Options.m_Zone != 0 && !m_Game.EnterZoneLevel(m_Options.m_Zone, m_Options.m_Level)) {
         Print(FormatLine("timedemo: there is no level %d in zone %d", m_Options.m_Level, m_Options.m_Zone));
         RequestAppExit();

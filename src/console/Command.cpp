@@ -74,7 +74,13 @@ private:
     CCommandController* m_Controller;
 };
 
+ICommandTap* g_CommandTap = nullptr;
+
 } // namespace
+
+void SetCommandTap(ICommandTap* tap) { g_CommandTap = tap; }
+
+ICommandTap* GetCommandTap() { return g_CommandTap; }
 
 // ---- CCommand ----
 
@@ -143,6 +149,9 @@ bool CCommandController::AddText(const wchar_t* text, int length)
         length = static_cast<int>(std::wcslen(text));
     if (length == 0)
         return true;
+    ICommandTap* tap = m_RunDepth == 0 ? g_CommandTap : nullptr;
+    if (tap && !tap->AdmitOutsideText(text, length))
+        return true; // kept out on purpose: for the sender it went where text goes
     // Behind waiting file text the same room is allowed as in the buffer itself.
     const int used = m_Waiting.empty() ? m_TextLength : m_TextLength + m_WaitingLooseLength;
     if (length > kCommandBufferSize - used) {
@@ -152,10 +161,12 @@ bool CCommandController::AddText(const wchar_t* text, int length)
     if (!m_Waiting.empty()) {
         m_Waiting.push_back({std::wstring(text, static_cast<size_t>(length)), std::wstring()});
         m_WaitingLooseLength += length;
-        return true;
+    } else {
+        std::wmemcpy(m_Text + m_TextLength, text, length);
+        m_TextLength += length;
     }
-    std::wmemcpy(m_Text + m_TextLength, text, length);
-    m_TextLength += length;
+    if (tap)
+        tap->OnOutsideText(text, length);
     return true;
 }
 
@@ -273,6 +284,8 @@ void CCommandController::ExecuteLine(const wchar_t* line)
     CTokenizer tokens;
     tokens.Tokenize(line);
     if (tokens.GetCount() == 0)
+        return;
+    if (g_CommandTap && !g_CommandTap->AdmitLine(tokens))
         return;
     CConsoleCommand* entry = FindCommand(tokens.GetToken(0).CStr());
     if (entry) {

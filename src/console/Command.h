@@ -12,6 +12,25 @@ class CTokenizer;
 class CCommandController;
 class CConsole;
 
+// What watches the command text that reaches the game from outside a run of the buffer (key
+// bindings, menus, the headless runner's script): the replays record it, and a replay being
+// played keeps everything but its own text out and runs only the lines a level's play uses.
+// Every operation lets everything through here.
+class ICommandTap {
+public:
+    virtual ~ICommandTap() = default;
+    // Text from outside a run, about to be queued; false keeps it out.
+    virtual bool AdmitOutsideText(const wchar_t* /*text*/, int /*length*/) { return true; }
+    // The same text, once queued.
+    virtual void OnOutsideText(const wchar_t* /*text*/, int /*length*/) {}
+    // A line about to run (token 0 is its command); false skips it.
+    virtual bool AdmitLine(const CTokenizer& /*tokens*/) { return true; }
+};
+
+// The process-wide tap (null: none). The caller keeps ownership.
+void SetCommandTap(ICommandTap* tap);
+ICommandTap* GetCommandTap();
+
 // Something command text can run by name. Token 0 of the line is the command's own name.
 class CCommand : public CRefCountBase {
 public:
@@ -70,6 +89,8 @@ public:
     int GetFreeSpace() const { return kCommandBufferSize - m_TextLength; }
     CWideString GetText() const { return CWideString(m_Text, m_TextLength); }
     bool HasQueuedText() const { return m_TextLength > 0 || !m_Waiting.empty(); }
+    // True while the buffer runs (text queued now comes from the commands themselves).
+    bool IsRunning() const { return m_RunDepth > 0; }
     void SetWait() { m_Wait = true; }
     // Counts an "exec"; false once this run of the buffer has had too many.
     bool CountExec();

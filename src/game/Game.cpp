@@ -10,6 +10,7 @@
 #include "core/Math.h"
 #include "core/Version.h"
 #include "game/LevelSetup.h"
+#include "progress/PersonalBests.h"
 #include "game/ScriptSequence.h"
 #include "game/StatsAchievements.h"
 #include "game/WinBookkeeping.h"
@@ -32,6 +33,9 @@ IGameMenus g_NoMenus;
 IGameSound g_NoSound;
 IGameScores g_NoScores;
 IGameSplashFactory g_NoSplash;
+IFrameInput g_NoFrameInput;
+IGameReplays g_NoReplays;
+IAchievements g_NoAchievements;
 
 // "renderLOD" reaches the renderer and the options page.
 class CRenderLODChanged : public CConsoleVarCallback {
@@ -96,7 +100,7 @@ uint32_t CGameMillisecondClock::NowMilliseconds()
 CGame::CGame(CDavodavuva& world, CGameStats& stats)
     : m_World(world), m_Stats(stats), m_View(world), m_StatsHook(stats), m_Renderer(&g_NoRenderer),
       m_Menus(&g_NoMenus), m_Sound(&g_NoSound), m_Scores(&g_NoScores), m_SplashFactory(&g_NoSplash),
-      m_StatsAchievements(new CStatsAchievements(stats))
+      m_Input(&g_NoFrameInput), m_Replays(&g_NoReplays), m_StatsAchievements(new CStatsAchievements(stats))
 {
     m_Achievements = m_StatsAchievements.get();
     g_StartupDone = false;
@@ -140,6 +144,28 @@ void CGame::SetAchievements(IAchievements* achievements)
 }
 void CGame::SetScores(IGameScores* scores) { m_Scores = scores ? scores : &g_NoScores; }
 void CGame::SetSplashFactory(IGameSplashFactory* factory) { m_SplashFactory = factory ? factory : &g_NoSplash; }
+void CGame::SetFrameInput(IFrameInput* input) { m_Input = input ? input : &g_NoFrameInput; }
+void CGame::SetReplays(IGameReplays* replays) { m_Replays = replays ? replays : &g_NoReplays; }
+
+void CGame::SetPlayback(bool playback)
+{
+    if (playback == IsPlayback())
+        return;
+    if (playback) {
+        // A copy of the records as they are, so that a win opens what it opened when played;
+        // remote mode keeps its own saving off.
+        m_PlaybackStats = std::make_unique<CGameStats>();
+        for (int z = 0; z < kZoneCount; ++z)
+            m_PlaybackStats->m_Zones[z] = m_Stats.m_Zones[z];
+        std::copy(std::begin(m_Stats.m_Achievements), std::end(m_Stats.m_Achievements),
+                  std::begin(m_PlaybackStats->m_Achievements));
+        m_PlaybackStats->m_RemoteMode = true;
+        m_World.SetStats(nullptr);
+    } else {
+        m_PlaybackStats.reset();
+        m_World.SetStats(&m_StatsHook);
+    }
+}
 
 ScriptSequence* CGame::TutorialScript() const { return dynamic_cast<ScriptSequence*>(&m_World.TutorialScript()); }
 
@@ -192,6 +218,8 @@ bool CGame::Initialize(bool sound, bool splash)
 
 void CGame::Teardown(bool final)
 {
+    if (final)
+        m_Input->OnLevelLeft(); // the game ends: so does the level being played
     m_Renderer->ReleaseTextures();
     m_Renderer->ReleaseDeviceResources();
     if (!final)
@@ -211,9 +239,10 @@ void CGame::DrawFrame()
 {
     // What the renderer's frame decides about the view and the level introduction happens here,
     // drawn or not, so that a game without a window plays exactly like one with a window.
+    m_Input->BeginFrame();
     m_View.UpdateZoom(GetGameFlags().m_SmoothedFps);
     m_View.UpdateViewRect();
-    if (!m_Sound->IsLoadingSong())
+    if (!m_Input->SongLoading(m_Sound->IsLoadingSong()))
         ApplyIntroScreen();
     UpdateHudState();
     NoteMoments();
@@ -226,6 +255,7 @@ void CGame::DrawFrame()
 void CGame::Update(float frameMilliseconds)
 {
     GameFlags& flags = GetGameFlags();
+    frameMilliseconds = m_Input->FrameTime(frameMilliseconds);
 
     float dt = std::min(frameMilliseconds / 1000.0f, 0.1f);
     if (!(dt > 0.0f))
@@ -239,6 +269,7 @@ void CGame::Update(float frameMilliseconds)
     // Everything below runs on the smoothed step: a slow frame does not make the game jump.
     const float b = 1.0f / flags.m_SmoothedFps;
 
+    m_Input->BeforeCommands();
     if (CSmartPtr<CCommandController> controller = GetCommandController())
         controller->ExecuteBuffer();
 
@@ -265,6 +296,7 @@ void CGame::Update(float frameMilliseconds)
         if (--flags.m_StartupFrames == 0)
             FinishStartupFrames();
     }
+    m_Input->EndUpdate();
 }
 
 bool GameRamp::Advance(float step, float speed, float& factor)
@@ -426,6 +458,7 @@ bool CGame::EnterZoneLevel(int zone, int level)
 
 void CGame::RestartCurrentLevel(bool newLevel)
 {
+    m_Input->OnLevelStarting(newLevel);
     GameFlags& flags = GetGameFlags();
     flags.m_SmoothedFps = 0.0f; // the smoothing starts over
     flags.m_PlayerInControl = true;
@@ -441,10 +474,12 @@ void CGame::RestartCurrentLevel(bool newLevel)
         m_Stats.GetLevelStats(kZoneForceReception, 1).attempts < 2)
         g_DrawOrbitVar.SetInt(1);
     m_Renderer->ResetForLevel();
+    m_Input->OnLevelStarted();
 }
 
 void CGame::LeaveLevel()
 {
+    m_Input->OnLevelLeft();
     m_World.ClearLevel();
     SetPaused(false);
     CloseMenus();
@@ -685,6 +720,8 @@ void CGame::OnPointerUp()
 
 void CGame::OnFocusChanged(bool focused)
 {
+    if (!m_Input->AdmitFocusChange(focused))
+        return;
     if (focused) {
         m_Sound->SetMusicPaused(false);
         return;
@@ -734,6 +771,20 @@ void CGame::SetViewSize(int width, int height)
 
 // ---- the world's hooks ----
 
-void CGame::OnLevelWon(CDavodavuva& world) { BookLevelWin(world, m_Stats, *m_Achievements, *m_Scores); }
+void CGame::OnLevelWon(CDavodavuva& world)
+{
+    if (m_PlaybackStats) {
+        BookLevelWin(world, *m_PlaybackStats, g_NoAchievements, g_NoScores);
+        m_LastWinBests = BestsNews();
+        return;
+    }
+    const LevelBests before = GetLevelBests(m_Stats, world.m_Zone, world.m_Level);
+    BookLevelWin(world, m_Stats, *m_Achievements, *m_Scores);
+    // Only a win the records keep can beat them (not a random variant's).
+    if (world.m_CountsForStats && world.m_VariantSeed == 0)
+        m_LastWinBests = CompareWithBests(before, world.m_ActiveTime, world.m_EjectedFraction);
+    else
+        m_LastWinBests = BestsNews();
+}
 
-void CGame::AfterOutcome(CDavodavuva& world) { TestCollapse(world, *m_Achievements); }
+void CGame::AfterOutcome(CDavodavuva& world) { TestCollapse(world, m_PlaybackStats ? g_NoAchievements : *m_Achievements); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/RefCount.h"
+#include "game/BestsNews.h"
 #include "game/GameFlags.h"
 #include "game/GameInterfaces.h"
 #include "game/GameMoments.h"
@@ -83,11 +84,23 @@ public:
     void SetAchievements(IAchievements* achievements);
     void SetScores(IGameScores* scores);
     void SetSplashFactory(IGameSplashFactory* factory);
+    void SetFrameInput(IFrameInput* input);
+    void SetReplays(IGameReplays* replays);
     IGameRenderer& Renderer() { return *m_Renderer; }
     IGameMenus& Menus() { return *m_Menus; }
     IGameSound& Sound() { return *m_Sound; }
     IAchievements& Achievements() { return *m_Achievements; }
     IGameScores& Scores() { return *m_Scores; }
+    IFrameInput& FrameInput() { return *m_Input; }
+    IGameReplays& Replays() { return *m_Replays; }
+
+    // While a replay plays, nothing it does reaches the player's records: the world books its
+    // times and deaths nowhere, and a win is booked in a scratch copy of the statistics that is
+    // never saved, with no achievement or score.
+    void SetPlayback(bool playback);
+    bool IsPlayback() const { return m_PlaybackStats != nullptr; }
+    // What the last win did to the level's bests (the end-of-level message says it).
+    const BestsNews& LastWinBests() const { return m_LastWinBests; }
 
     // ---- called by the program's entry ----
     void PreInitialize();
@@ -190,6 +203,10 @@ private:
     IAchievements* m_Achievements;
     IGameScores* m_Scores;
     IGameSplashFactory* m_SplashFactory;
+    IFrameInput* m_Input;
+    IGameReplays* m_Replays;
+    std::unique_ptr<CGameStats> m_PlaybackStats;
+    BestsNews m_LastWinBests;
     std::unique_ptr<IAchievements> m_StatsAchievements;
     std::unique_ptr<IGameSplash> m_Splash;
     CSmartPtr<CConsoleVarCallback> m_RenderLODCallback;

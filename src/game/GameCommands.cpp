@@ -617,6 +617,19 @@ public:
     void Execute(CTokenizer&) override { m_Game.ShowPauseMenu(); }
 };
 
+class CWatchBestReplayCommand : public CGameCommand {
+public:
+    using CGameCommand::CGameCommand;
+    void Execute(CTokenizer& tokens) override
+    {
+        if (tokens.GetCount() != 3) {
+            PrintUsage();
+            return;
+        }
+        m_Game.Replays().WatchBestReplay(ArgInt(tokens, 1), ArgInt(tokens, 2));
+    }
+};
+
 class CScreenshotCommand : public CGameCommand {
 public:
     using CGameCommand::CGameCommand;
@@ -683,4 +696,5 @@ void RegisterGameCommands(CCommandController& c, CGame& g)
     Register<CLaunchURLCommand>(c, g, L"launchURL", L"launchURL <address|gamepage>");
     Register<CGotoPauseMenuCommand>(c, g, L"gotoPauseMenu", nullptr);
     Register<CScreenshotCommand>(c, g, L"screenshot", L"screenshot [1|3|4]");
+    Register<CWatchBestReplayCommand>(c, g, L"watchBestReplay", L"watchBestReplay <zone> <level>");
 }

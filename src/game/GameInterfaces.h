@@ -130,6 +130,19 @@ public:
     virtual void RecordScore(const CWideString& /*key*/, float /*ejectedFraction*/, float /*activeTime*/) {}
 };
 
+// The replays kept of the player's attempts, as the menus ask for them.
+class IGameReplays {
+public:
+    virtual ~IGameReplays() = default;
+    // The level has a best replay this build can show.
+    virtual bool HasBestReplay(int /*zone*/, int /*level*/) const { return false; }
+    // Plays it from the main menu, which comes back at its end; false (logged) when it cannot.
+    virtual bool WatchBestReplay(int /*zone*/, int /*level*/) { return false; }
+    virtual bool IsWatching() const { return false; }
+    // The attempts played from now on are not kept (a measurement is no player's attempt).
+    virtual void StopRecording() {}
+};
+
 // The start-up splash over the menu world.
 class IGameSplash {
 public:
@@ -146,6 +159,31 @@ public:
     virtual ~IGameSplashFactory() = default;
     // Null: no splash is shown.
     virtual std::unique_ptr<IGameSplash> CreateSplash() { return nullptr; }
+};
+
+// What reaches the game from outside in a frame, and the moments a level is set up and left,
+// for the replays: a recorder notes them, a replay being played supplies them. A frame is
+// BeginFrame (before anything is drawn), FrameTime, BeforeCommands, EndUpdate. Every operation
+// passes the game's own value through and notes nothing here.
+class IFrameInput {
+public:
+    virtual ~IFrameInput() = default;
+    // The frame begins: what the window reported since the last frame has reached the game.
+    virtual void BeginFrame() {}
+    // Whether a song is still loading (the level's introduction waits for it).
+    virtual bool SongLoading(bool loading) { return loading; }
+    // The update begins with the frame's time; the answer is the time the frame runs on.
+    virtual float FrameTime(float milliseconds) { return milliseconds; }
+    // The frame's command text is about to run.
+    virtual void BeforeCommands() {}
+    virtual void EndUpdate() {}
+    // A level (or the menu's world) is about to be set up again, and has been.
+    virtual void OnLevelStarting(bool /*newLevel*/) {}
+    virtual void OnLevelStarted() {}
+    // The level is left (for another level, the menu's world, or the end of the game).
+    virtual void OnLevelLeft() {}
+    // The window gained or lost the focus; false keeps the change from the game.
+    virtual bool AdmitFocusChange(bool /*focused*/) { return true; }
 };
 
 // Every clock the game reads. The windowed game uses the monotonic clock; the headless runner

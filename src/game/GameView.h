@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class CDavodavuva;
 class ScriptSequence;
@@ -32,7 +33,14 @@ public:
         m_MouseX = x;
         m_MouseY = y;
     }
-    void PointerToWorld(float& x, float& y) const { ScreenToWorld(static_cast<float>(m_MouseX), static_cast<float>(m_MouseY), x, y); }
+    void PointerToWorld(float& x, float& y) const
+    {
+        ++m_PointerReads;
+        ScreenToWorld(static_cast<float>(m_MouseX), static_cast<float>(m_MouseY), x, y);
+    }
+    // How often the pointer was turned into a world point: the replays keep the pointer of the
+    // frames that read it.
+    uint32_t GetPointerReads() const { return m_PointerReads; }
     void ScreenToWorld(float sx, float sy, float& x, float& y) const;
     void WorldToScreen(float x, float y, float& sx, float& sy) const;
 
@@ -64,4 +72,5 @@ private:
     const CDavodavuva* m_World;
     int m_ViewWidth = 0;
     int m_ViewHeight = 0;
+    mutable uint32_t m_PointerReads = 0;
 };

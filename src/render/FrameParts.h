@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "core/WideString.h"
 
 class IBlobRenderer;
@@ -17,6 +19,9 @@ public:
     virtual bool GetCurrentTrack(CWideString& /*name*/, float& /*playedSeconds*/) const { return false; }
     // The game is still loading its sounds.
     virtual bool IsLoadingSounds() const { return false; }
+    // What the message of a won level says beneath its tip: the player's bests the win beat,
+    // a line each, in the player's language.
+    virtual std::vector<CWideString> GetWinNews() const { return {}; }
 
     // The start-up splash over the menu world.
     virtual bool HasSplash() const { return false; }

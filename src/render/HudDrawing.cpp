@@ -118,11 +118,13 @@ void IBlobRenderer::DrawEndMessages(float h)
 {
     for (int f : {kFontSmall, kFontMedium, kFontLarge, kFontTitle})
         Font(f).SetFontColor(1.0f, 1.0f, 1.0f, 1.0f);
-    for (const HudText& text : EndOfLevelTexts(*m_World, h, g_DrawHUDVar.GetBool(), g_DrawOrbitVar.GetBool())) {
+    const std::vector<CWideString> news = m_Parts->GetWinNews();
+    for (const HudText& text :
+         EndOfLevelTexts(*m_World, h, g_DrawHUDVar.GetBool(), g_DrawOrbitVar.GetBool(), news)) {
         CTTFont& font = Font(text.m_Font);
         font.SetFontColor(1.0f, 1.0f, 1.0f, text.m_Highlight);
         SetScreenColor(text.m_Color);
-        DrawText(font, kAlignCenter, 0.5f, text.m_Y, Localize(text.m_Key));
+        DrawText(font, kAlignCenter, 0.5f, text.m_Y, text.m_AsIs ? text.m_Key : Localize(text.m_Key));
     }
 }
 

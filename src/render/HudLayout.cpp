@@ -102,7 +102,7 @@ void AddHopeless(std::vector<HudText>& out, const CDavodavuva& world, float hud)
                        0.9f, 0.8f, 0.9f, 1.0f, 0.6f * k, k));
 }
 
-void AddWon(std::vector<HudText>& out, const CDavodavuva& world, float a)
+void AddWon(std::vector<HudText>& out, const CDavodavuva& world, float a, const std::vector<CWideString>& news)
 {
     const bool touch = world.m_MultiTouch;
     float next = 0.73f;
@@ -122,6 +122,14 @@ void AddWon(std::vector<HudText>& out, const CDavodavuva& world, float a)
         out.push_back(Line(world.m_WinTip.CStr(), kMedium, next, 0.3f, 1.0f, 0.3f, a, a));
         next += 0.1f;
     }
+    // A best beaten: in gold, a line each, between the tip and the prompt.
+    for (const CWideString& line : news) {
+        out.push_back(Line(line.CStr(), kMedium, next, 1.0f, 0.85f, 0.35f, a, a));
+        out.back().m_AsIs = true;
+        next += 0.06f;
+    }
+    if (!news.empty())
+        next += 0.02f;
     const wchar_t* prompt = Touch(touch, L"DoubleTouchToProceedE", L"PressSpaceToProceedE");
     if (world.m_LastLevelOfZone)
         prompt = world.m_NextZone != 0
@@ -147,7 +155,8 @@ void AddLost(std::vector<HudText>& out, const CDavodavuva& world, bool drawOrbit
 
 } // namespace
 
-std::vector<HudText> EndOfLevelTexts(const CDavodavuva& world, float hud, bool drawHud, bool drawOrbit)
+std::vector<HudText> EndOfLevelTexts(const CDavodavuva& world, float hud, bool drawHud, bool drawOrbit,
+                                     const std::vector<CWideString>& winNews)
 {
     std::vector<HudText> out;
     // With the HUD switched off the end messages follow the world's own message fade.
@@ -156,7 +165,7 @@ std::vector<HudText> EndOfLevelTexts(const CDavodavuva& world, float hud, bool d
         AddHopeless(out, world, hud);
     else if (world.m_Won) {
         if (a > 0.0f)
-            AddWon(out, world, a);
+            AddWon(out, world, a, winNews);
     } else if (world.m_PlayerDead)
         AddLost(out, world, drawOrbit);
     return out;

@@ -35,12 +35,15 @@ CWideString GoalLineText(const CDavodavuva& world);
 
 // One line of the HUD's messages: a text key of the language files, centred at x 0.5.
 struct HudText {
-    const wchar_t* m_Key; // not owned: a literal or a text of the world
+    const wchar_t* m_Key; // not owned: a literal, a text of the world or a line of the news
     int m_Font;
     float m_Y;            // from the top, a fraction of the view
     float m_Color[4];
     float m_Highlight;    // the alpha of the font's highlighted characters
+    bool m_AsIs = false;  // the key is the text itself, already in the player's language
 };
 // The messages at the end of a level (won, lost, hopeless), in drawing order; `hud` is the HUD's
-// fade. The game shows none while it is paused or shows a tutorial panel.
-std::vector<HudText> EndOfLevelTexts(const CDavodavuva& world, float hud, bool drawHud, bool drawOrbit);
+// fade. A win adds the news of the bests it beat (the lines must outlive the texts). The game
+// shows none while it is paused or shows a tutorial panel.
+std::vector<HudText> EndOfLevelTexts(const CDavodavuva& world, float hud, bool drawHud, bool drawOrbit,
+                                     const std::vector<CWideString>& winNews = {});

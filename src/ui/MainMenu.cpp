@@ -2,6 +2,8 @@
 
 #include "console/Settings.h"
 #include "core/AppControl.h"
+#include "game/BestsNews.h"
+#include "game/GameInterfaces.h"
 #include "progress/GameStats.h"
 #include "render/Batcher.h"
 #include "render/BlobRenderer.h"
@@ -58,6 +60,42 @@ void ClampColor(float c[4])
         c[i] = std::clamp(c[i], 0.0f, 1.0f);
 }
 
+// What the banner's first line says of a state, and in which colour.
+struct StateLine {
+    float r, g, b;
+    const wchar_t* key;
+};
+
+StateLine LineOfState(int state)
+{
+    switch (state) {
+    case MBS_OPEN: return {0.0f, 1.0f, 0.0f, L"LevelButton_GoForIt"};
+    case MBS_COMPLETED:
+    case MBS_MASTERED: return {0.2f, 0.0f, 1.0f, L"LevelButton_Completed"};
+    case MBS_OPTIONS: return {0.8f, 0.9f, 1.0f, nullptr};
+    default: return {1.0f, 0.2f, 0.2f, L"LevelButton_Locked"};
+    }
+}
+
+// A level's replay button: its size in level sizes, and the pixels it keeps clear of its level's
+// button and of its zone at full swell.
+constexpr float kReplaySize = 0.7f, kReplayGap = 2.0f;
+
+// How far to go from (x, y) along the unit direction (ux, uy) for a square of half side `half`
+// to stand clear of the square of half side `other` round the origin.
+float ClearOfSquare(float x, float y, float ux, float uy, float half, float other)
+{
+    const float need = other + half + kReplayGap;
+    float best = 1e9f;
+    for (const auto& [at, u] : {std::pair{x, ux}, std::pair{y, uy}}) {
+        if (std::fabs(at) >= need)
+            return 0.0f;
+        if (std::fabs(u) > 1e-4f && at * u >= 0.0f)
+            best = std::min(best, (need - std::fabs(at)) / std::fabs(u));
+    }
+    return best;
+}
+
 } // namespace
 
 // ---- every button ----
@@ -104,16 +142,25 @@ bool CZoneButton::IsLocked() const
 {
     if (CMenuButtonBase::IsLocked())
         return true;
-    // A click on one of its level buttons never starts the zone itself.
-    return std::any_of(m_Levels.begin(), m_Levels.end(),
-                       [](const CLevelButton* l) { return l->GetHoverTime() > 0.0f; });
+    // A click on one of its level (or replay) buttons never starts the zone itself.
+    auto hovered = [](const CLevelButton* l) { return l->GetHoverTime() > 0.0f; };
+    return std::any_of(m_Levels.begin(), m_Levels.end(), hovered) ||
+           std::any_of(m_Replays.begin(), m_Replays.end(), hovered);
 }
 
 void CZoneButton::UpdateHover(float dt, const ControlInputState& input, bool allowHover, float& maxHoverTime,
                               CWideString& tooltip)
 {
     CZoneButton*& hovered = m_Context.m_HoveredZone;
-    CMenuButtonBase::UpdateHover(dt, input, allowHover && (!hovered || hovered == this), maxHoverTime, tooltip);
+    // The pointer on one of its shown replay buttons, which lie outside it, keeps the zone open.
+    ControlInputState here = input;
+    if (std::any_of(m_Replays.begin(), m_Replays.end(), [&](const CLevelButton* r) {
+            return r->Visibility() > 0.0f && r->ContainsPointer(input);
+        })) {
+        here.m_PointerX = static_cast<int32_t>(m_Centre[0]);
+        here.m_PointerY = static_cast<int32_t>(m_Centre[1]);
+    }
+    CMenuButtonBase::UpdateHover(dt, here, allowHover && (!hovered || hovered == this), maxHoverTime, tooltip);
     if (!hovered && m_HoverTime > 0.0f)
         hovered = this;
     else if (hovered == this && m_HoverTime < 0.001f)
@@ -207,28 +254,13 @@ void CZoneButton::UpdateBanner(float alpha)
     if (!(strength > 0.0f) || m_Tooltip.IsEmpty())
         return;
     b.m_Alpha = 0.7f * alpha * h;
-    struct StateLine {
-        float r, g, b;
-        const wchar_t* key;
-    };
-    StateLine line{0.8f, 0.9f, 1.0f, nullptr};
-    switch (m_State) {
-    case MBS_OPEN:
-        line = {0.0f, 1.0f, 0.0f, L"LevelButton_GoForIt"};
-        break;
-    case MBS_COMPLETED:
-    case MBS_MASTERED:
-        line = {0.2f, 0.0f, 1.0f, L"LevelButton_Completed"};
-        break;
-    case MBS_OPTIONS:
-        break;
-    default:
-        line = {1.0f, 0.2f, 0.2f, L"LevelButton_Locked"};
-        break;
-    }
+    // A level the pointer rests on speaks for itself.
+    const bool level = b.m_LevelNumber >= 1 && !b.m_LevelLine.IsEmpty();
+    const StateLine line = LineOfState(level ? MBS_COMPLETED : m_State);
     const float c1[4] = {line.r, line.g, line.b, strength};
     std::copy(c1, c1 + 4, b.m_Line1Color);
-    b.m_Line1Text = line.key ? LocalizedText(line.key) : CWideString();
+    b.m_Line1Text = level ? b.m_LevelLine : line.key ? LocalizedText(line.key) : CWideString();
+    b.m_LevelLine.Clear();
     const float c2[4] = {0.8f, 0.9f, 1.0f, strength};
     std::copy(c2, c2 + 4, b.m_Line2Color);
     // The zone's name goes in as an argument, never as the format.
@@ -277,8 +309,10 @@ void CLevelButton::Draw(IBlobRenderer& renderer, const ControlInputState&, float
         const float h = HoverAmount();
         color[0] = color[1] = color[2] = 1.0f;
         color[3] = 0.3f * a + 0.5f * h;
-        if (h > 0.0f)
+        if (h > 0.0f) {
             m_Zone->m_Banner.m_LevelNumber = m_LevelNumber;
+            m_Zone->m_Banner.m_LevelLine = DescribeForBanner();
+        }
     } else {
         color[0] = 1.0f;
         color[1] = color[2] = 0.3f;
@@ -288,6 +322,59 @@ void CLevelButton::Draw(IBlobRenderer& renderer, const ControlInputState&, float
     AddSprite(renderer, UiTexture(L"button.tga"), kAlphaBlend, m_Zone->m_Centre[0] + m_Home[0],
               m_Zone->m_Centre[1] + m_Home[1], 0.5f * static_cast<float>(m_BaseWidth),
               0.5f * static_cast<float>(m_BaseHeight), color);
+}
+
+CWideString CLevelButton::DescribeForBanner() const
+{
+    // Only a won level has more to say than its zone.
+    if (m_State != MBS_COMPLETED || m_Bests.IsEmpty())
+        return CWideString();
+    CWideString text = LocalizedText(L"LevelButton_Completed");
+    text.Append(L"   ");
+    text.Append(LocalizedText(L"Bests_Time"));
+    text.AppendChar(L' ');
+    text.Append(FormatBestTime(m_Bests.m_Time));
+    text.Append(L"   ");
+    text.Append(LocalizedText(L"Bests_MassSpent"));
+    text.AppendChar(L' ');
+    text.Append(FormatMassSpent(m_Bests.m_MassSpent));
+    return text;
+}
+
+// ---- a level's best replay ----
+
+void CBestReplayButton::Draw(IBlobRenderer& renderer, const ControlInputState&, float alpha)
+{
+    const float a = Visibility() * alpha;
+    if (a < CControlPage::kInvisible || !m_Zone)
+        return;
+    const float h = HoverAmount();
+    const float cx = m_Zone->m_Centre[0] + m_Home[0], cy = m_Zone->m_Centre[1] + m_Home[1];
+    const float r = 0.5f * static_cast<float>(m_BaseWidth) * (1.0f + 0.3f * h);
+    const float disc[4] = {0.45f, 0.95f, 1.0f, 0.85f * a + 0.15f * h};
+    AddSprite(renderer, UiTexture(L"button.tga"), kAlphaBlend, cx, cy, r, r, disc);
+    // A play sign: a triangle pointing right, drawn as a quad with two corners in one place.
+    CBatcher& batcher = renderer.GetScreenBatcher();
+    batcher.SetState(nullptr, kAlphaBlend);
+    batcher.SetColor(1.0f, 1.0f, 1.0f, std::min(1.0f, 0.8f * a + 0.2f * h));
+    const float t = 0.45f * r;
+    batcher.AddQuad(cx - 0.6f * t, cy - t, cx + t, cy, cx + t, cy, cx - 0.6f * t, cy + t);
+    batcher.FlushCurrent(renderer);
+    if (h > 0.0f) {
+        m_Zone->m_Banner.m_LevelNumber = m_LevelNumber;
+        m_Zone->m_Banner.m_LevelLine = DescribeForBanner();
+    }
+}
+
+CWideString CBestReplayButton::DescribeForBanner() const
+{
+    CWideString text = LocalizedText(L"Bests_WatchReplay");
+    if (m_Bests.HasTime()) {
+        text.Append(L" (");
+        text.Append(FormatBestTime(m_Bests.m_Time));
+        text.AppendChar(L')');
+    }
+    return text;
 }
 
 // ---- the menu ----
@@ -302,7 +389,8 @@ CZoneButton* CMainMenu::FindZoneButton(int zone) const
     return nullptr;
 }
 
-void CMainMenu::Build(const CSmartPtr<CCommandController>& controller, const CGameStats& stats)
+void CMainMenu::Build(const CSmartPtr<CCommandController>& controller, const CGameStats& stats,
+                      const IGameReplays* replays)
 {
     const bool wasActive = IsActive();
     m_Context.m_HoveredZone = nullptr;
@@ -310,6 +398,7 @@ void CMainMenu::Build(const CSmartPtr<CCommandController>& controller, const CGa
     m_Buttons.clear();
     m_ZoneButtons.clear();
     m_LevelButtons.clear();
+    m_ReplayButtons.clear();
     m_Clock = 0.0f;
     SetActive(false);
     m_Context.m_Active = false;
@@ -347,7 +436,7 @@ void CMainMenu::Build(const CSmartPtr<CCommandController>& controller, const CGa
         }
         const int reached = endless ? stats.m_Zones[layout.m_Zone].m_LevelCount : layout.m_Levels;
         const int first = std::max(1, reached - kMaxShownLevelButtons + 1);
-        CreateZoneButton(controller, layout, cx, cy, reached, first);
+        CreateZoneButton(controller, layout, cx, cy, reached, first, replays);
     }
     AssignStates(stats);
     m_Page->Show();
@@ -358,7 +447,7 @@ void CMainMenu::Build(const CSmartPtr<CCommandController>& controller, const CGa
 }
 
 void CMainMenu::CreateZoneButton(const CSmartPtr<CCommandController>& controller, const ZoneButtonLayout& layout,
-                                 float cx, float cy, int levels, int firstLevel)
+                                 float cx, float cy, int levels, int firstLevel, const IGameReplays* replays)
 {
     const ZoneTierInfo& tier = TierInfo(layout.m_Tier);
     CSmartPtr<CZoneButton> zone(new CZoneButton(controller, m_Context, layout.m_Zone));
@@ -409,7 +498,42 @@ void CMainMenu::CreateZoneButton(const CSmartPtr<CCommandController>& controller
         m_Page->AddControl(CSmartPtr<CControlBase>(level));
         m_Buttons.push_back(CSmartPtr<CMenuButtonBase>(level));
         m_LevelButtons.push_back(level);
+        if (replays && replays->HasBestReplay(layout.m_Zone, number))
+            AddReplayButton(controller, *level, d);
     }
+}
+
+void CMainMenu::AddReplayButton(const CSmartPtr<CCommandController>& controller, CLevelButton& level, int size)
+{
+    CSmartPtr<CBestReplayButton> replay(new CBestReplayButton(controller, m_Context, level.m_ZoneIndex));
+    CWideString command;
+    command.Format(L"watchBestReplay %d %d", level.m_ZoneIndex, level.m_LevelNumber);
+    replay->SetCommand(command.CStr());
+    const int d = AtLeastOne(kReplaySize * static_cast<float>(size));
+    replay->m_BaseWidth = replay->m_BaseHeight = d;
+    replay->SetSize(d, d);
+    // Away from the zone's centre, just clear of the level and of the swollen zone.
+    const float lx = level.m_Home[0], ly = level.m_Home[1];
+    const float away = std::hypot(lx, ly);
+    const float ux = away > 0.0f ? lx / away : 0.0f, uy = away > 0.0f ? ly / away : -1.0f;
+    const float half = 0.5f * static_cast<float>(d);
+    const CZoneButton& zone = *level.m_Zone;
+    const float swollen = 0.5f * static_cast<float>(zone.m_BaseWidth) * (1.0f + zone.m_GrowFactor);
+    const float reach = std::max(ClearOfSquare(0.0f, 0.0f, ux, uy, half, 0.5f * static_cast<float>(size)),
+                                 ClearOfSquare(lx, ly, ux, uy, half, swollen));
+    replay->m_Home[0] = lx + ux * reach;
+    replay->m_Home[1] = ly + uy * reach;
+    replay->m_Centre[0] = level.m_Centre[0] - level.m_Home[0] + replay->m_Home[0];
+    replay->m_Centre[1] = level.m_Centre[1] - level.m_Home[1] + replay->m_Home[1];
+    replay->SetPosition(static_cast<int>(replay->m_Centre[0] - 0.5f * static_cast<float>(d)),
+                        static_cast<int>(replay->m_Centre[1] - 0.5f * static_cast<float>(d)));
+    replay->m_LevelNumber = level.m_LevelNumber;
+    replay->m_Zone = level.m_Zone;
+    replay->m_State = MBS_COMPLETED; // there is a best replay: the level was won
+    level.m_Zone->m_Replays.push_back(replay.Get());
+    m_Page->AddControl(CSmartPtr<CControlBase>(replay));
+    m_Buttons.push_back(CSmartPtr<CMenuButtonBase>(replay));
+    m_ReplayButtons.push_back(replay);
 }
 
 void CMainMenu::AssignStates(const CGameStats& stats)
@@ -435,6 +559,7 @@ void CMainMenu::AssignStates(const CGameStats& stats)
             continue;
         const int i = level->m_LevelNumber - 1;
         const bool known = i >= 0 && i < static_cast<int>(record.m_Levels.size());
+        level->m_Bests = GetLevelBests(stats, level->m_ZoneIndex, level->m_LevelNumber);
         if (known && record.m_Levels[static_cast<size_t>(i)].wins > 0)
             level->m_State = MBS_COMPLETED;
         else if (!known || record.m_Levels[static_cast<size_t>(i)].locked)
@@ -443,6 +568,8 @@ void CMainMenu::AssignStates(const CGameStats& stats)
             level->m_State = MBS_OPEN;
         level->m_UnlockTimer = 0.0f;
     }
+    for (const auto& replay : m_ReplayButtons)
+        replay->m_Bests = GetLevelBests(stats, replay->m_ZoneIndex, replay->m_LevelNumber);
 }
 
 void CMainMenu::Update(float dt)

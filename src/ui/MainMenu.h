@@ -2,16 +2,20 @@
 #include <vector>
 
 #include "particles/NoiseModule.h"
+#include "progress/PersonalBests.h"
 #include "ui/Controls.h"
 #include "ui/MainMenuLayout.h"
 
 class CGameStats;
+class IGameReplays;
 
 // The main menu: a map of the zones. Each reachable zone is a round button; the three branches
 // leave the intro zone in the middle (ambient to the lower right, force to the lower left, smart
 // straight up), and an options button sits in the upper right corner. Buttons drift on a noise
 // field, swell when the pointer rests on them and then show their level buttons, while a banner
-// at the bottom names the zone and says whether it is locked, open or completed.
+// at the bottom names the zone and says whether it is locked, open or completed (for a level
+// won, with the player's best time and least mass spent). A level with a best replay has a
+// small button beside it that shows the replay.
 
 enum MenuButtonState : int {
     MBS_INITIAL = 0, // behaves as locked (level buttons of a locked zone keep it)
@@ -24,6 +28,7 @@ enum MenuButtonState : int {
 
 struct MenuBanner {
     int m_LevelNumber = -1; // the zone's hovered level, -1 for none
+    CWideString m_LevelLine; // what the hovered level says of itself; empty: the zone's state
     float m_Alpha = 0.0f;
     float m_Line1Color[4] = {0, 0, 0, 0};
     float m_Line2Color[4] = {0, 0, 0, 0};
@@ -81,6 +86,7 @@ public:
 
     CWideString m_Subscript;
     std::vector<CLevelButton*> m_Levels; // owned by the page
+    std::vector<CLevelButton*> m_Replays; // the best replays' buttons, owned by the page
 
 private:
     void DrawCaptionParts(IBlobRenderer& renderer, float k) const;
@@ -96,17 +102,31 @@ public:
     void Draw(IBlobRenderer& renderer, const ControlInputState& input, float alpha) override;
     // 0..1: how far its zone has swollen open.
     float Visibility() const;
+    // The banner's first line while the pointer rests on it: the level's state, with the bests
+    // once it is won.
+    virtual CWideString DescribeForBanner() const;
 
     int m_LevelNumber = 1;
+    LevelBests m_Bests;
     CSmartPtr<CZoneButton> m_Zone;
+};
+
+// The small button beside a level that shows the level's best replay (watchBestReplay).
+class CBestReplayButton : public CLevelButton {
+public:
+    using CLevelButton::CLevelButton;
+    void Draw(IBlobRenderer& renderer, const ControlInputState& input, float alpha) override;
+    CWideString DescribeForBanner() const override;
 };
 
 class CMainMenu : public CControlSet {
 public:
     CMainMenu();
 
-    // Rebuilds every button from the statistics for the current view size.
-    void Build(const CSmartPtr<CCommandController>& controller, const CGameStats& stats);
+    // Rebuilds every button from the statistics for the current view size; the replays say
+    // which levels have a best replay to show (none without them).
+    void Build(const CSmartPtr<CCommandController>& controller, const CGameStats& stats,
+               const IGameReplays* replays = nullptr);
 
     bool OnMouseButton(int button, bool down, int x, int y) override
     {
@@ -121,13 +141,15 @@ public:
     bool IsAnimatingNewLevels() const { return m_Context.m_NewLevelsAnimating; }
     const std::vector<CSmartPtr<CZoneButton>>& GetZoneButtons() const { return m_ZoneButtons; }
     const std::vector<CSmartPtr<CLevelButton>>& GetLevelButtons() const { return m_LevelButtons; }
+    const std::vector<CSmartPtr<CBestReplayButton>>& GetReplayButtons() const { return m_ReplayButtons; }
     // The zone's button, or null when the map has none for it.
     CZoneButton* FindZoneButton(int zone) const;
     float GetClock() const { return m_Clock; }
 
 private:
     void CreateZoneButton(const CSmartPtr<CCommandController>& controller, const ZoneButtonLayout& layout, float cx,
-                          float cy, int levels, int firstLevel);
+                          float cy, int levels, int firstLevel, const IGameReplays* replays);
+    void AddReplayButton(const CSmartPtr<CCommandController>& controller, CLevelButton& level, int size);
     void AssignStates(const CGameStats& stats);
     void UpdateGroup(float dt);
     void DrawBanner(IBlobRenderer& renderer, const MenuBanner& banner) const;
@@ -142,4 +164,5 @@ private:
     std::vector<CSmartPtr<CMenuButtonBase>> m_Buttons;
     std::vector<CSmartPtr<CZoneButton>> m_ZoneButtons;
     std::vector<CSmartPtr<CLevelButton>> m_LevelButtons;
+    std::vector<CSmartPtr<CBestReplayButton>> m_ReplayButtons;
 };

@@ -12,17 +12,16 @@ namespace tarvo_test {
 
 namespace {
 
-std::string RunnerPath() { return GameDir() + "/tarvo-headless"; }
-
 // In the child: the game folder as working directory (the installed files are found there),
-// the given HOME, and the runner.
-[[noreturn]] void ExecRunner(const std::string& home, const std::vector<std::string>& arguments)
+// the given HOME, and the program.
+[[noreturn]] void ExecProgram(const std::string& program, const std::string& home,
+                              const std::vector<std::string>& arguments)
 {
     if (chdir(GameDir().c_str()) != 0)
         _exit(126);
     setenv("HOME", home.c_str(), 1);
     std::vector<char*> argv;
-    std::string path = RunnerPath();
+    std::string path = GameDir() + "/" + program;
     argv.push_back(path.data());
     std::vector<std::string> copies = arguments;
     for (std::string& a : copies)
@@ -39,6 +38,25 @@ void RedirectToNull(int fd)
         dup2(null, fd);
         close(null);
     }
+}
+
+// Everything the child writes until it closes the pipe, then its exit status.
+HeadlessResult Collect(int fd, pid_t pid)
+{
+    HeadlessResult result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        result.m_Out.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(result.m_Out);
+    std::string line;
+    while (std::getline(lines, line))
+        result.m_Lines.push_back(line);
+    return result;
 }
 
 } // namespace
@@ -83,54 +101,13 @@ std::string HeadlessResult::LastLine(const std::string& prefix) const
     return found;
 }
 
-HeadlessResult RunHeadless(const std::string& home, const std::string& script, bool viaStandardInput,
-                           const std::vector<std::string>& extraArguments)
-{
-    HeadlessResult result;
-    std::string scriptPath = home + "/script.txt";
-    WriteFileBytes(scriptPath, script);
-    std::vector<std::string> arguments = extraArguments;
-    if (!viaStandardInput)
-        arguments.push_back(scriptPath);
+namespace {
 
-    int out[2];
-    if (pipe(out) != 0)
-        return result;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        if (viaStandardInput) {
-            int in = open(scriptPath.c_str(), O_RDONLY);
-            if (in >= 0) {
-                dup2(in, 0);
-                close(in);
-            }
-        } else {
-            RedirectToNull(0);
-        }
-        // The log (standard error) stays in Tarvo.log; the tests read standard output only.
-        RedirectToNull(2);
-        ExecRunner(home, arguments);
-    }
-    close(out[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        result.m_Out.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(result.m_Out);
-    std::string line;
-    while (std::getline(lines, line))
-        result.m_Lines.push_back(line);
-    return result;
-}
-
-pid_t StartHeadless(const std::string& home, const std::string& scriptPath, int* outputFd)
+// Starts a program of the game folder with its standard output (and, when asked, its standard
+// error) on a pipe whose reading end goes to *outputFd; standard input is the file named, or
+// nothing. Standard error left out goes nowhere (the log stays in Tarvo.log).
+pid_t Spawn(const std::string& program, const std::string& home, const std::vector<std::string>& arguments,
+            const std::string& input, bool withErrors, int* outputFd)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -138,15 +115,53 @@ pid_t StartHeadless(const std::string& home, const std::string& scriptPath, int*
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
+        if (withErrors)
+            dup2(out[1], 2);
+        else
+            RedirectToNull(2);
         close(out[0]);
         close(out[1]);
-        RedirectToNull(0);
-        RedirectToNull(2);
-        ExecRunner(home, {scriptPath});
+        int in = input.empty() ? -1 : open(input.c_str(), O_RDONLY);
+        if (in >= 0) {
+            dup2(in, 0);
+            close(in);
+        } else {
+            RedirectToNull(0);
+        }
+        ExecProgram(program, home, arguments);
     }
     close(out[1]);
     *outputFd = out[0];
     return pid;
+}
+
+HeadlessResult RunToEnd(pid_t pid, int fd) { return pid < 0 ? HeadlessResult() : Collect(fd, pid); }
+
+} // namespace
+
+HeadlessResult RunProgram(const std::string& program, const std::string& home, const std::vector<std::string>& arguments)
+{
+    int fd = -1;
+    const pid_t pid = Spawn(program, home, arguments, "", true, &fd);
+    return RunToEnd(pid, fd);
+}
+
+HeadlessResult RunHeadless(const std::string& home, const std::string& script, bool viaStandardInput,
+                           const std::vector<std::string>& extraArguments)
+{
+    std::string scriptPath = home + "/script.txt";
+    WriteFileBytes(scriptPath, script);
+    std::vector<std::string> arguments = extraArguments;
+    if (!viaStandardInput)
+        arguments.push_back(scriptPath);
+    int fd = -1;
+    const pid_t pid = Spawn("tarvo-headless", home, arguments, viaStandardInput ? scriptPath : "", false, &fd);
+    return RunToEnd(pid, fd);
+}
+
+pid_t StartHeadless(const std::string& home, const std::string& scriptPath, int* outputFd)
+{
+    return Spawn("tarvo-headless", home, {scriptPath}, "", false, outputFd);
 }
 
 std::string WinFirstIntroLevelScript()

@@ -28,6 +28,10 @@ double Number(const StateLine& state, const std::string& name);
 HeadlessResult RunHeadless(const std::string& home, const std::string& script, bool viaStandardInput = false,
                            const std::vector<std::string>& extraArguments = {});
 
+// Runs a built program of the game folder (tarvo, tarvo-headless) there, with HOME set to home
+// and nothing on standard input, and waits for it; standard output and error both go to m_Out.
+HeadlessResult RunProgram(const std::string& program, const std::string& home, const std::vector<std::string>& arguments);
+
 // Starts it without waiting; its standard output is readable from *outputFd (which the caller
 // closes). The caller kills and reaps it.
 pid_t StartHeadless(const std::string& home, const std::string& scriptPath, int* outputFd);

@@ -50,6 +50,51 @@ double ZoneGreen(const WindowShot& shot, const CScreenMap& map, int zone)
     return 100.0 * shot.Mean(x - 35, y - 35, x + 35, y + 35, 1) / std::max(red, 1.0);
 }
 
+bool IntroShines(const WindowShot& shot, const CScreenMap& map)
+{
+    int x = 0, y = 0;
+    map.Zone(1, x, y);
+    return shot.CountBright(x - 20, y - 20, x + 20, y + 20, 100) > 800;
+}
+
+bool WaitForSteadyMap(const CGameProcess& game, CPointer& p, const CScreenMap& map, WindowShot& shot, int shown)
+{
+    if (!WaitForLine(game, "The map of zones is shown", shown))
+        return false;
+    int x = 0, y = 0;
+    map.Zone(2, x, y);
+    return WaitForStillSquare(p, x, y, 35, shot, [&](const WindowShot& s) { return IntroShines(s, map); });
+}
+
+int BannerColumns(const WindowShot& shot, EBannerLine line)
+{
+    const bool state = line == EBannerLine::kState;
+    const int y0 = static_cast<int>((state ? 0.862 : 0.9) * shot.m_Height);
+    const int y1 = static_cast<int>((state ? 0.9 : 0.948) * shot.m_Height);
+    int columns = 0;
+    for (int x = 0; x < shot.m_Width; ++x)
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* c = &shot.m_Rgb[static_cast<size_t>((y * shot.m_Width + x) * 3)];
+            const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+            if (state ? hi > 150 && hi - lo > 110 : lo > 150) {
+                ++columns;
+                break;
+            }
+        }
+    return columns;
+}
+
+bool OpenZoneUnderPointer(CPointer& p, const CScreenMap& map, int zone)
+{
+    int x = 0, y = 0;
+    map.Zone(zone, x, y);
+    p.MoveTo(x, y);
+    if (!WaitFor([&] { return BannerColumns(p.Shot(), EBannerLine::kName) > 120; }, 60.0))
+        return false;
+    Sleep(1.0); // it swells open in a fifth of a second, and then holds still under the pointer
+    return true;
+}
+
 bool WaitForStillSquare(CPointer& p, int x, int y, int half, WindowShot& shot,
                         const std::function<bool(const WindowShot&)>& ready, double tolerance, double seconds)
 {

@@ -32,6 +32,22 @@ private:
 // open zone of the ambient branch is drawn cyan, a locked one dark red; the intro zone white.
 double ZoneGreen(const WindowShot& shot, const CScreenMap& map, int zone);
 
+// The intro zone shines on the map.
+bool IntroShines(const WindowShot& shot, const CScreenMap& map);
+// The map is up once the game says so (for the `shown`-th time) and the intro zone shines, and
+// has finished fading in (and opening zones) once zone 2's square holds still.
+bool WaitForSteadyMap(const CGameProcess& game, CPointer& p, const CScreenMap& map, WindowShot& shot, int shown = 1);
+
+// The banner at the bottom of the map, over the world that moves behind it: its first line
+// (the state, or a level's own words) in a saturated colour, its second (the zone's and level's
+// name) in near white. Each is measured as the columns of its band that hold a pixel of its
+// kind, so that a star or two behind the banner counts for little.
+enum class EBannerLine { kState, kName };
+int BannerColumns(const WindowShot& shot, EBannerLine line);
+// The pointer on a zone's home until the zone has swollen open under it (its name shows in the
+// banner, and a second more); false when it never opened.
+bool OpenZoneUnderPointer(CPointer& p, const CScreenMap& map, int zone);
+
 // Waits until `ready` holds for the picture and the square of half-width `half` round the point
 // has read the same (each channel's mean within `tolerance` levels) over five new frames in a row: an
 // animation there (a zone swelling under the pointer, the map fading in, a zone opening) has

@@ -46,24 +46,6 @@ double IntroSecondLevelGreen(CPointer& p, const CScreenMap& map, WindowShot& sho
     return sum / 10.0;
 }
 
-bool IntroShines(const WindowShot& shot, const CScreenMap& map)
-{
-    int x = 0, y = 0;
-    map.Zone(1, x, y);
-    return shot.CountBright(x - 20, y - 20, x + 20, y + 20, 100) > 800;
-}
-
-// The map is up once the game says so and the intro zone shines, and has finished fading in
-// (and opening zones) once zone 2's square holds still.
-bool WaitForSteadyMap(const CGameProcess& game, CPointer& p, const CScreenMap& map, WindowShot& shot, int shown = 1)
-{
-    if (!WaitForLine(game, "The map of zones is shown", shown))
-        return false;
-    int x = 0, y = 0;
-    map.Zone(2, x, y);
-    return WaitForStillSquare(p, x, y, 35, shot, [&](const WindowShot& s) { return IntroShines(s, map); });
-}
-
 // The first level of the intro: each card that waits gets the continue key, until the player
 // is in control; then two shots behind the player (which sits in the middle of the view, on its
 // middle row) send it slowly across the dish, through the glowing circle, where it stays long

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ TEST(TimeDemo, PlaysALevelPrintsItsFiguresAndLeavesTheRecordsAlone)
     EXPECT_NE(out.find("timedemo limiter: at maxFramerate 80 the frame loop busy-waits "), std::string::npos) << out;
     CGameStats stats = ReadStats(home);
     EXPECT_EQ(stats.GetLevelStats(2, 1).attempts, 0u);
+    std::error_code noFolder; // nor is its attempt among the replays
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path() + "/.Tarvo/Replays/Recent", noFolder) || noFolder) << out;
 
     CGameProcess bad(home.Path(), x.Display(), {"window", "nosound", "nosplash", "timedemo", "2"});
     EXPECT_EQ(bad.Wait(), 2) << bad.Output();

@@ -160,12 +160,12 @@ CGameProcess::~CGameProcess()
     waitpid(m_Pid, &status, 0);
 }
 
-int CGameProcess::Wait()
+int CGameProcess::Wait(std::chrono::seconds patience)
 {
     if (m_Pid <= 0)
         return -1;
     int status = 0;
-    const bool exited = WaitForChild(m_Pid, std::chrono::minutes(2), status);
+    const bool exited = WaitForChild(m_Pid, patience, status);
     if (!exited) {
         kill(m_Pid, SIGKILL);
         waitpid(m_Pid, &status, 0);
@@ -176,15 +176,17 @@ int CGameProcess::Wait()
 
 std::string CGameProcess::Output() const { return ReadFileBytes(m_OutputPath); }
 
-bool CGameProcess::WaitForOutput(const std::string& text, int count) const
+bool CGameProcess::WaitForOutput(const std::string& text, int count, std::chrono::seconds patience) const
 {
-    return WaitUntil([&] {
-        const std::string output = Output();
-        int found = 0;
-        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
-            ++found;
-        return found >= count;
-    });
+    return WaitUntil(
+        [&] {
+            const std::string output = Output();
+            int found = 0;
+            for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+                ++found;
+            return found >= count;
+        },
+        patience);
 }
 
 int CGameProcess::OpenFileCount() const
@@ -242,9 +244,9 @@ int RunTool(const std::string& display, const std::vector<std::string>& command)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool WaitUntil(const std::function<bool()>& condition)
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds patience)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

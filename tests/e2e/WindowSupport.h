@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -51,12 +52,13 @@ public:
     CGameProcess& operator=(const CGameProcess&) = delete;
 
     pid_t Pid() const { return m_Pid; }
-    // The exit status; -1 when it ended by a signal or had to be killed after two minutes (a
-    // hang), which the tests report as a failure.
-    int Wait();
+    // The exit status; -1 when it ended by a signal or had to be killed after the patience (two
+    // minutes unless told: a hang), which the tests report as a failure.
+    int Wait(std::chrono::seconds patience = std::chrono::minutes(2));
     std::string Output() const;
-    // True once the output holds the text `count` times (false after a minute).
-    bool WaitForOutput(const std::string& text, int count = 1) const;
+    // True once the output holds the text `count` times (false after the patience).
+    bool WaitForOutput(const std::string& text, int count = 1,
+                       std::chrono::seconds patience = std::chrono::minutes(1)) const;
     int OpenFileCount() const;
     // The fewest open files over a few samples: a window just made may still be opening (and
     // closing) the driver's files, which is no leak.
@@ -70,8 +72,8 @@ private:
 
 // Runs a program (xdotool, import) with DISPLAY set; its exit status.
 int RunTool(const std::string& display, const std::vector<std::string>& argv);
-// Waits (polling) until the condition holds; false after a minute.
-bool WaitUntil(const std::function<bool()>& condition);
+// Waits (polling) until the condition holds; false after the patience.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds patience = std::chrono::minutes(1));
 // The game's top-level windows (titled "Tarvo") that are mapped.
 std::vector<unsigned long> FindGameWindows(const std::string& display);
 // A window manager's close button: WM_PROTOCOLS with WM_DELETE_WINDOW sent to the window.

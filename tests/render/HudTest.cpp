@@ -158,6 +158,28 @@ TEST_F(HudTexts, TheEndOfALevelSaysHowItWentAndWhatToPress)
     }
 }
 
+TEST_F(HudTexts, AWinThatBeatABestSaysSoBetweenTheTipAndThePrompt)
+{
+    m_World->m_Won = m_World->m_Finished = true;
+    m_World->m_WinTip = L"Tip_X";
+    const std::vector<CWideString> news = {L"New best time: 12.4 s (before: 15.0 s)",
+                                           L"New least mass spent: 3.2 % (before: 6.0 %)"};
+    const std::vector<HudText> texts = EndOfLevelTexts(*m_World, 1.0f, true, false, news);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(CWideString(texts[2].m_Key), news[0]);
+    EXPECT_EQ(CWideString(texts[3].m_Key), news[1]);
+    EXPECT_TRUE(texts[2].m_AsIs && texts[3].m_AsIs) << "the news is in the player's words already";
+    EXPECT_FALSE(texts[1].m_AsIs || texts[4].m_AsIs);
+    EXPECT_LT(texts[1].m_Y, texts[2].m_Y);
+    EXPECT_LT(texts[2].m_Y, texts[3].m_Y);
+    EXPECT_LT(texts[3].m_Y, texts[4].m_Y) << "the prompt stays below the news";
+    // Only a win has news to tell.
+    m_World->m_Won = false;
+    m_World->m_PlayerDead = true;
+    for (const HudText& t : EndOfLevelTexts(*m_World, 1.0f, true, false, news))
+        EXPECT_FALSE(t.m_AsIs);
+}
+
 TEST_F(HudTexts, TheMessagesFadeWithTheHudOrTheWorldsOwnFade)
 {
     m_World->m_Won = m_World->m_Finished = true;

@@ -125,6 +125,95 @@ TEST_F(MainMenuTest, ALevelButtonOfAnOpenedZoneRunsOnlyItsOwnCommandAndNamesItsL
     EXPECT_EQ(Queued(), "changeLevel intro    1\n");
 }
 
+// The replays of the first introduction level only.
+class CFirstLevelReplays : public IGameReplays {
+public:
+    bool HasBestReplay(int zone, int level) const override { return zone == 1 && level == 1; }
+};
+
+TEST_F(MainMenuTest, AWonLevelShowsItsBestsAndItsBestReplayIsAClickAway)
+{
+    LevelStats& won = m_Stats.GetLevelStats(1, 1);
+    won.wins = 1;
+    won.bestTime = 22.88f;
+    won.bestMassSpent = 0.0312f;
+    m_Stats.GetLevelStats(1, 2).locked = 0;
+    CFirstLevelReplays replays;
+    m_Menu->Build(m_Controller, m_Stats, &replays);
+    m_Menu->Activate();
+    m_Menu->Update(0.05f);
+    CZoneButton& intro = *m_Menu->FindZoneButton(1);
+    ASSERT_EQ(intro.m_Replays.size(), 1u);
+    struct Case {
+        const char* what;
+        CLevelButton* button;
+        const char* line1;
+        const char* line2;
+    } cases[] = {
+        {"the won level", intro.m_Levels[0], "Completed   best time 22.9 s   least mass spent 3.1 %", "- First Steps 1 -"},
+        {"the open one", intro.m_Levels[1], "Open: click to play", "- First Steps 2 -"},
+        {"the won level's replay", intro.m_Replays[0], "Click to watch your best run (22.9 s)", "- First Steps 1 -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hover(intro);
+        Hover(*c.button, 0.3f);
+        m_Menu->Draw(m_Renderer);
+        m_Menu->Draw(m_Renderer); // the zone shows what its level said in the frame before
+        EXPECT_EQ(intro.m_Banner.m_Line1Text.ToUtf8(), c.line1);
+        EXPECT_EQ(intro.m_Banner.m_Line2Text.ToUtf8(), c.line2);
+    }
+    Click();
+    EXPECT_EQ(Queued(), "watchBestReplay 1 1\n");
+
+    // Without replays to show there is no replay button.
+    m_Menu->Build(m_Controller, m_Stats);
+    EXPECT_TRUE(m_Menu->FindZoneButton(1)->m_Replays.empty());
+}
+
+// Replays for every level.
+class CEveryReplay : public IGameReplays {
+public:
+    bool HasBestReplay(int, int) const override { return true; }
+};
+
+// Every replay button, of every tier and on the endless zones' arcs, is seen and hit on its own:
+// clear of its zone at full swell, of the zone's level buttons and of the other replay buttons.
+TEST_F(MainMenuTest, EveryReplayButtonStandsClearOfTheButtonsOfItsZone)
+{
+    CompleteFinalZones();
+    for (int zone = 1; zone < kZoneCount; ++zone) {
+        m_Stats.m_Zones[zone].m_Locked = 0;
+        m_Stats.GetLevelStats(zone, IsEndlessZone(zone) ? 12 : 1); // the endless zones reach level 12
+    }
+    CEveryReplay replays;
+    m_Menu->Build(m_Controller, m_Stats, &replays);
+    // Square extents round the zone's centre: x, y and half a side.
+    struct Square {
+        float x, y, half;
+    };
+    auto apart = [](const Square& a, const Square& b) {
+        return std::fabs(a.x - b.x) > a.half + b.half || std::fabs(a.y - b.y) > a.half + b.half;
+    };
+    auto square = [](const CMenuButtonBase& b) {
+        return Square{b.m_Home[0], b.m_Home[1], 0.5f * static_cast<float>(b.m_BaseWidth)};
+    };
+    size_t checked = 0;
+    for (const auto& zone : m_Menu->GetZoneButtons()) {
+        const Square swollen{0.0f, 0.0f, 0.5f * static_cast<float>(zone->m_BaseWidth) * (1.0f + zone->m_GrowFactor)};
+        for (const CLevelButton* r : zone->m_Replays) {
+            SCOPED_TRACE(std::to_string(zone->m_ZoneIndex) + " " + std::to_string(r->m_LevelNumber));
+            EXPECT_TRUE(apart(square(*r), swollen));
+            for (const CLevelButton* l : zone->m_Levels)
+                EXPECT_TRUE(apart(square(*r), square(*l))) << "level " << l->m_LevelNumber;
+            for (const CLevelButton* other : zone->m_Replays)
+                EXPECT_TRUE(other == r || apart(square(*r), square(*other))) << "replay " << other->m_LevelNumber;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, m_Menu->GetLevelButtons().size());
+}
+
 TEST_F(MainMenuTest, LevelsOfAZoneLieOnTheirTablesOffsets)
 {
     Build();
