@@ -50,6 +50,22 @@ double ZoneGreen(const WindowShot& shot, const CScreenMap& map, int zone)
     return 100.0 * shot.Mean(x - 35, y - 35, x + 35, y + 35, 1) / std::max(red, 1.0);
 }
 
+double ZoneTint(const WindowShot& shot, const CScreenMap& map, int zone)
+{
+    int x = 0, y = 0;
+    map.Zone(zone, x, y);
+    // Cyan (green and blue) less red inside the button's middle, against the ring between 35
+    // and 50 pixels out.
+    const auto sum = [&](int half, int channel) {
+        const double side = 2.0 * half;
+        return shot.Mean(x - half, y - half, x + half, y + half, channel) * side * side;
+    };
+    const auto inner = [&](int channel) { return sum(20, channel) / (40.0 * 40.0); };
+    const auto ring = [&](int channel) { return (sum(50, channel) - sum(35, channel)) / (100.0 * 100.0 - 70.0 * 70.0); };
+    const auto added = [&](int channel) { return inner(channel) - ring(channel); };
+    return 0.5 * (added(1) + added(2)) - added(0);
+}
+
 bool IntroShines(const WindowShot& shot, const CScreenMap& map)
 {
     int x = 0, y = 0;

@@ -31,6 +31,11 @@ private:
 // How much greener than red the square of 70 pixels round a zone's home is, in percent: an
 // open zone of the ambient branch is drawn cyan, a locked one dark red; the intro zone white.
 double ZoneGreen(const WindowShot& shot, const CScreenMap& map, int zone);
+// How much a zone's button adds to cyan over red against the world right round it: a dark red
+// locked zone adds red, a cyan open one green and blue. Measured against its own
+// surroundings, since the menu world drifting behind the map (its teal cores, its violet rims)
+// tints the square itself from run to run.
+double ZoneTint(const WindowShot& shot, const CScreenMap& map, int zone);
 
 // The intro zone shines on the map.
 bool IntroShines(const WindowShot& shot, const CScreenMap& map);

@@ -146,12 +146,12 @@ std::string Tail(const CGameProcess& game)
     return "\n... " + out.substr(at == std::string::npos ? 0 : at);
 }
 
-// ZoneGreen of the map once it has come up whole, averaged over ten frames (an open zone pulses).
-double AverageZoneGreen(CPointer& p, const CScreenMap& map, int zone, WindowShot& shot)
+// ZoneTint of the map once it has come up whole, averaged over ten frames (an open zone pulses).
+double AverageZoneTint(CPointer& p, const CScreenMap& map, int zone, WindowShot& shot)
 {
     double sum = 0;
     EXPECT_TRUE(ForNewFrames(p, 10, [&](const WindowShot& s) {
-        sum += ZoneGreen(s, map, zone);
+        sum += ZoneTint(s, map, zone);
         shot = s;
     }));
     return sum / 10.0;
@@ -224,7 +224,7 @@ protected:
 TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOpenAndTheSettings)
 {
     WindowShot mapBefore;
-    double lockedGreen = 0;
+    double lockedTint = 0;
     {
         CGameProcess game(m_Home.Home(), m_Server.Display(), {"window"});
         CPointer p(m_Server.Display());
@@ -241,7 +241,7 @@ TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOp
             },
             120.0))
             << "the splash was not skipped";
-        lockedGreen = AverageZoneGreen(p, map, 2, mapBefore);
+        lockedTint = AverageZoneTint(p, map, 2, mapBefore);
         KeepShot(mapBefore, "02-map");
         int zx = 0, zy = 0;
 
@@ -355,10 +355,11 @@ TEST_F(WholeGame, AFreshPlayerPlaysTheIntroToTheNextZoneAndTheNextStartFindsItOp
     CScreenMap map(p);
     ASSERT_TRUE(WaitForLine(again, "The map of zones is shown")) << Tail(again);
     WindowShot mapAfter;
-    const double openGreen = AverageZoneGreen(p, map, 2, mapAfter);
+    const double openTint = AverageZoneTint(p, map, 2, mapAfter);
     KeepShot(mapAfter, "11-map-again");
-    std::printf("zone 2 green/red: %.0f %% before, %.0f %% after\n", lockedGreen, openGreen);
-    EXPECT_GT(openGreen, lockedGreen + 40.0);
+    std::printf("zone 2 tint: %.1f before, %.1f after\n", lockedTint, openTint);
+    // Seen in single frames: -21 to -10 locked, 23 to 39 open.
+    EXPECT_GT(openTint, lockedTint + 15.0);
     p.Key("F6");
     ASSERT_TRUE(WaitForLine(again, "ss_MusicGain  \"0.3")) << Tail(again);
     p.Key("Escape");
