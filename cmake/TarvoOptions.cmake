@@ -9,6 +9,18 @@ if(TARVO_SANITIZE)
                          -fno-sanitize-recover=undefined)
   target_link_options(tarvo_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(TARVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARVO_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  # Every library is instrumented for the fuzzer's coverage; the harnesses add its driver.
+  target_compile_options(tarvo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tarvo_options INTERFACE -fsanitize=address,undefined)
+  # clang's -Wconversion also warns of sign changes, which g++'s does not: the same warnings
+  # as the g++ builds.
+  target_compile_options(tarvo_options INTERFACE -Wno-sign-conversion)
+endif()
 
 # tarvo_library(name SOURCES ... DEPS ...): one library per subsystem folder, public headers in src/.
 function(tarvo_library name)
