@@ -1,0 +1,264 @@
+// tarvo-soak: plays levels for a long time, headless, as a restless player would: shots at
+// random points of the view at random moments (from a fixed, printed seed), a level that ends
+// entered again. After every frame each blob's place, speed, mass and radius must be finite;
+// the resident memory is sampled once the level has run a minute (or half its time, when
+// shorter) and again at its end, and may not grow by more than kMaxGrowthKb in between.
+//   tarvo-soak [--seed N] [--minutes M] ZONE:LEVEL ...
+//   tarvo-soak --list     the levels a full soak plays: every level of the zones that end, and
+//                         samples of the endless ones
+// Prints one line per level: "level Z:L frames= entries= wins= deaths= blobs= rss_start_kb=
+// rss_end_kb= growth_kb=" and, at the end, "soak ok" or the first fault ("nan ...", "memory
+// ..."), exiting 0 or 1.
+#include "app/Entry.h"
+#include "app/GameAdapter.h"
+#include "app/HeadlessRunner.h"
+#include "core/AppControl.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "game/Game.h"
+#include "progress/GameStats.h"
+#include "progress/ZoneTable.h"
+#include "sim/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SoakLevel {
+    int m_Zone, m_Level;
+};
+
+struct SoakOptions {
+    uint32_t m_Seed = 20261218;
+    double m_Minutes = 10.0;
+    bool m_List = false;
+    std::vector<SoakLevel> m_Levels;
+};
+
+// The levels of the endless zones that a full soak plays, and those of the test zone.
+constexpr int kEndlessSamples[] = {1, 10, 40};
+constexpr int kTestZone = 22;
+constexpr int kTestSamples[] = {1, 2, 8};
+
+std::vector<SoakLevel> FullSoakLevels()
+{
+    std::vector<SoakLevel> levels;
+    for (const ZoneInfo& zone : kZoneTable) {
+        if (zone.m_Number == kTestZone) {
+            for (int level : kTestSamples)
+                levels.push_back({zone.m_Number, level});
+        } else if (zone.m_LevelCount == kEndlessZone) {
+            for (int level : kEndlessSamples)
+                levels.push_back({zone.m_Number, level});
+        } else {
+            for (int level = 1; level <= zone.m_LevelCount; ++level)
+                levels.push_back({zone.m_Number, level});
+        }
+    }
+    return levels;
+}
+
+// Growth allowed between the two samples of one level: a leak of a hundred bytes a frame shows
+// well above it in ten minutes.
+constexpr long kMaxGrowthKb = 2048;
+
+constexpr double kFrameMs = 12.5;
+constexpr int64_t kFramesPerMinute = static_cast<int64_t>(60000.0 / kFrameMs);
+// A level that has ended stays on screen this long before it is entered again.
+constexpr int kFramesAfterTheEnd = 160;
+
+bool ParseLevel(const std::string& text, SoakLevel& level)
+{
+    int zone = 0, number = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d:%d%c", &zone, &number, &tail) != 2 || !IsValidZone(zone) || number < 1)
+        return false;
+    level = {zone, number};
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, SoakOptions& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seed" && i + 1 < argc) {
+            options.m_Seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--list") {
+            options.m_List = true;
+        } else if (arg == "--minutes" && i + 1 < argc) {
+            options.m_Minutes = std::atof(argv[++i]);
+        } else {
+            SoakLevel level{};
+            if (!ParseLevel(arg, level)) {
+                std::fprintf(stderr, "tarvo-soak: not a ZONE:LEVEL: %s\n", arg.c_str());
+                return false;
+            }
+            options.m_Levels.push_back(level);
+        }
+    }
+    return options.m_List || (!options.m_Levels.empty() && options.m_Minutes > 0.0);
+}
+
+long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The first blob whose state is not a finite number, or -1.
+int FirstNonFiniteBlob(const CDavodavuva& world)
+{
+    for (int i = 0; i < world.m_BlobCount; ++i) {
+        const CBlob& b = world.Blob(i);
+        for (float v : {b.m_X, b.m_Y, b.m_VX, b.m_VY, b.m_Mass, b.m_Radius})
+            if (!std::isfinite(v))
+                return i;
+    }
+    return -1;
+}
+
+class CSoak {
+public:
+    CSoak(CGame& game, CHeadlessRunner& runner, const SoakOptions& options)
+        : m_Game(game), m_Runner(runner), m_Options(options)
+    {
+    }
+
+    // False at the first fault, which is printed.
+    bool Play(const SoakLevel& level)
+    {
+        CDavodavuva& world = GetWorld();
+        std::mt19937 random(m_Options.m_Seed ^ static_cast<uint32_t>(level.m_Zone * 1000 + level.m_Level));
+        const int64_t frames = static_cast<int64_t>(m_Options.m_Minutes * static_cast<double>(kFramesPerMinute));
+        int entries = 0, wins = 0, deaths = 0, maxBlobs = 0, endedFor = -1;
+        int64_t nextShot = 0;
+        const int64_t sampleFrame = std::min(kFramesPerMinute, frames / 2);
+        long rssStart = -1;
+        Enter(level);
+        ++entries;
+        for (int64_t frame = 0; frame < frames; ++frame) {
+            if (endedFor >= kFramesAfterTheEnd) {
+                Enter(level);
+                ++entries;
+                endedFor = -1;
+            }
+            if (frame >= nextShot) {
+                Shoot(random);
+                nextShot = frame + std::uniform_int_distribution<int>(8, 120)(random);
+            }
+            m_Runner.RunLine("@continue 1");
+            m_Runner.RunFrame();
+            m_Runner.RunLine("fireMass 0");
+            const int bad = FirstNonFiniteBlob(world);
+            if (bad >= 0) {
+                std::printf("nan zone=%d level=%d frame=%lld blob=%d\n", level.m_Zone, level.m_Level,
+                            static_cast<long long>(frame), bad);
+                return false;
+            }
+            maxBlobs = std::max(maxBlobs, static_cast<int>(world.m_BlobCount));
+            if (world.m_Finished && endedFor < 0) {
+                wins += world.m_Won ? 1 : 0;
+                deaths += world.m_PlayerDead ? 1 : 0;
+                endedFor = 0;
+            } else if (endedFor >= 0) {
+                ++endedFor;
+            }
+            if (frame == sampleFrame)
+                rssStart = ResidentKilobytes();
+            if (!IsAppRunning()) {
+                std::printf("exit zone=%d level=%d frame=%lld: the game asked to exit\n", level.m_Zone, level.m_Level,
+                            static_cast<long long>(frame));
+                return false;
+            }
+        }
+        const long rssEnd = ResidentKilobytes();
+        const long growth = rssStart >= 0 ? rssEnd - rssStart : 0;
+        std::printf("level %d:%d frames=%lld entries=%d wins=%d deaths=%d blobs=%d rss_start_kb=%ld rss_end_kb=%ld "
+                    "growth_kb=%ld\n",
+                    level.m_Zone, level.m_Level, static_cast<long long>(frames), entries, wins, deaths, maxBlobs,
+                    rssStart, rssEnd, growth);
+        std::fflush(stdout);
+        if (growth > kMaxGrowthKb) {
+            std::printf("memory zone=%d level=%d grew by %ld kB while it played\n", level.m_Zone, level.m_Level, growth);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // As the level buttons of the map enter a level: back to the menu's world, then in.
+    void Enter(const SoakLevel& level)
+    {
+        m_Game.GoToMainMenu();
+        GetWorld().m_Zone = level.m_Zone;
+        m_Game.EnterLevel(level.m_Level);
+    }
+
+    void Shoot(std::mt19937& random)
+    {
+        const int x = std::uniform_int_distribution<int>(0, 1279)(random);
+        const int y = std::uniform_int_distribution<int>(0, 719)(random);
+        m_Runner.RunLine("@pointer " + std::to_string(x) + " " + std::to_string(y));
+        m_Runner.RunLine("fireMass 1");
+    }
+
+    CGame& m_Game;
+    CHeadlessRunner& m_Runner;
+    const SoakOptions& m_Options;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SoakOptions options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: tarvo-soak [--seed N] [--minutes M] ZONE:LEVEL ... | --list\n");
+        return 2;
+    }
+    if (options.m_List) {
+        for (const SoakLevel& level : FullSoakLevels())
+            std::printf("%d:%d\n", level.m_Zone, level.m_Level);
+        return 0;
+    }
+    std::printf("seed %u minutes %g\n", options.m_Seed, options.m_Minutes);
+    std::fflush(stdout);
+
+    CManualGameClock clock(3600LL * 1000 * 1000);
+    SetGameClock(&clock);
+    bool ok = true;
+    {
+        CGame game(GetWorld(), GetGameStats());
+        CAppGameAdapter adapter(game);
+        char windowOption[] = "window", splashOption[] = "nosplash", soundOption[] = "nosound";
+        char* startArgs[] = {argv[0], windowOption, splashOption, soundOption, nullptr};
+        StartApp(4, startArgs, adapter);
+        SetAppRunning(true);
+        HeadlessConfig config;
+        config.m_FrameMs = kFrameMs;
+        game.SetViewSize(config.m_ViewWidth, config.m_ViewHeight);
+        adapter.Initialize(false, false);
+        CHeadlessRunner runner(game, clock, config, stdout);
+        CSoak soak(game, runner, options);
+        for (const SoakLevel& level : options.m_Levels)
+            if (!(ok = soak.Play(level)))
+                break;
+        SetAppRunning(false);
+        adapter.Teardown(true);
+    }
+    DestroyLog();
+    SetGameClock(nullptr);
+    std::printf("%s\n", ok ? "soak ok" : "soak failed");
+    return ok ? 0 : 1;
+}
