@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
 #include "app/GameDisplay.h"
+#include "app/GameFrontEnd.h"
 #include "app/X11Window.h"
 #include "audio/GameSound.h"
 #include "game/Game.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     CGame game(GetWorld(), GetGameStats());
     game.SetSound(&sound);
     CGameDisplay display(game); // the GL renderer, and the windows it draws into
+    CGameFrontEnd frontEnd(game, display.Renderer());
     CAppGameAdapter adapter(game);
     return RunApp(argc, argv, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
 }

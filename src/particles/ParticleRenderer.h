@@ -18,7 +18,7 @@ constexpr int kParticleRendererCount = 6;
 
 // A texture and its blending (the renderer's blend factor codes).
 struct ParticleFrame {
-    const CTexture* m_Texture = nullptr;
+    CTexture* m_Texture = nullptr; // not owned
     int32_t m_Src = 0;
     int32_t m_Dst = 0;
 };

@@ -8,6 +8,7 @@
 #include "render/Batcher.h"
 #include "render/Font.h"
 #include "render/FrameParts.h"
+#include "render/ParticleRendererSet.h"
 #include "render/RenderDevice.h"
 #include "sim/World.h"
 

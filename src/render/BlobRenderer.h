@@ -11,6 +11,7 @@
 class CBatcher;
 class CDavodavuva;
 class CGameView;
+class CParticleRendererSet;
 class CTTFont;
 class CWorldParticles;
 class FrameGraph;
@@ -46,9 +47,16 @@ public:
     // Not owned; null draws no world.
     void SetWorld(CDavodavuva* world) { m_World = world; }
     CDavodavuva* GetWorld() const { return m_World; }
-    // The world's particles, for the particle drawing; not owned.
-    void SetParticles(CWorldParticles* particles) { m_Particles = particles; }
+    // The world's particles, for the particle drawing; not owned. They wear the renderer's
+    // looks for their hazes once the particle renderers exist.
+    void SetParticles(CWorldParticles* particles);
     CWorldParticles* GetParticles() const { return m_Particles; }
+    // Once, after the textures are loaded: the six particle renderers, which become the
+    // systems' renderers, and the hazes' looks lent to the world's particles. Later calls do
+    // nothing. Until then no particle system is drawn.
+    void CreateParticleRenderers();
+    // Null until made.
+    const CParticleRendererSet* GetParticleRenderers() const { return m_ParticleRenderers.get(); }
     // Not owned; null gives back the parts that draw nothing.
     void SetFrameParts(IFrameParts* parts);
     IFrameParts& GetFrameParts() const { return *m_Parts; }
@@ -134,7 +142,8 @@ public:
     virtual void DrawLevelGeometry() {}
     virtual void DrawStars() {}
     virtual void DrawIntroScreen() {}
-    virtual void DrawParticles() {}
+    // Every live system of the world's particles, with the alpha of the world's fade^(1/4).
+    virtual void DrawParticles();
     virtual void DrawHUD() {}
     virtual void DrawLogo(float /*alpha*/, bool /*large*/) {}
     virtual void DrawTutorialCongrats() {}
@@ -223,6 +232,7 @@ private:
     void DrawMenuWorldOverlays();
     void FeedFrameGraph();
     void DrawStats();
+    void LendParticleLooks();
     bool IsRoundArenaWithVignette() const;
 
     std::unique_ptr<CBatcher> m_WorldBatcher;
@@ -230,6 +240,7 @@ private:
     std::unique_ptr<FrameGraph> m_FrameGraph;
     CDavodavuva* m_World = nullptr;
     CWorldParticles* m_Particles = nullptr;
+    std::unique_ptr<CParticleRendererSet> m_ParticleRenderers;
     const CGameView* m_View = nullptr;
     IFrameParts* m_Parts;
     float m_AnimTime = 0.0f;

@@ -14,7 +14,11 @@ void CGameRenderer::SetWorld(CDavodavuva* world) { m_Renderer.SetWorld(world); }
 
 void CGameRenderer::SetParticles(CWorldParticles* particles) { m_Renderer.SetParticles(particles); }
 
-void CGameRenderer::LoadResources() { GetResources().Load(m_Renderer.GetWorldBatcher()); }
+void CGameRenderer::LoadResources()
+{
+    GetResources().Load(m_Renderer.GetWorldBatcher());
+    m_Renderer.CreateParticleRenderers();
+}
 
 void CGameRenderer::ReloadTextures() { ReuploadResidentTextures(); }
 

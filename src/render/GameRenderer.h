@@ -14,7 +14,7 @@ public:
     bool Init() override;
     void SetWorld(CDavodavuva* world) override;
     void SetParticles(CWorldParticles* particles) override;
-    // The resource store, the first time.
+    // The resource store and the particle renderers, the first time.
     void LoadResources() override;
     // After a new window: the textures come back at their next bind.
     void ReloadTextures() override;

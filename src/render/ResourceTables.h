@@ -31,7 +31,29 @@ inline constexpr FontTableEntry kFontTable[kFontCount] = {
 
 // Every texture of the store, in load order. Other code names a texture by its entry here.
 enum ETexture : int {
-    kTexWhiteBlob, // dots, the vignettes, fire-mass particles, menus
+    kTexOvariumParticleBig,   // an ovarium's cells
+    kTexOvariumParticleSmall, // the cells of an ovarium smaller than the player
+    kTexWhiteBlob,            // dots, the vignettes, fire-mass particles, menus
+    kTexCircle,               // collision sparks
+    kTexParticleFerax,        // the ferax's haze
+    kTexParticleAtomic,       // the biophobe's sparks and the player's haze
+    kTexTrailSparkle,         // the player's trail particles (a second texture of the sparkle)
+    // the menus, the splash and the achievements
+    kTexButton,
+    kTexStartEmblem,
+    kTexMakerMark,
+    kTexAchLearn1, kTexAchLearn1Grey,
+    kTexAchVoyager, kTexAchVoyagerGrey,
+    kTexAchAmbientComplete, kTexAchAmbientCompleteGrey,
+    kTexAchForceComplete, kTexAchForceCompleteGrey,
+    kTexAchSmartComplete, kTexAchSmartCompleteGrey,
+    kTexAchLearn2, kTexAchLearn2Grey,
+    kTexAchAmbientMaster, kTexAchAmbientMasterGrey,
+    kTexAchForceMaster, kTexAchForceMasterGrey,
+    kTexAchSmartMaster, kTexAchSmartMasterGrey,
+    kTexAchLearn3, kTexAchLearn3Grey,
+    kTexAchSun, kTexAchSunGrey,
+    kTexAchUnknown,
     kTextureCount,
 };
 
@@ -44,7 +66,39 @@ struct TextureTableEntry {
 };
 
 inline constexpr TextureTableEntry kTextureTable[] = {
+    {kTexOvariumParticleBig, L"ovarium_particle_big.tga", 1.0f, false},
+    {kTexOvariumParticleSmall, L"ovarium_particle_small.tga", 1.0f, false},
     {kTexWhiteBlob, L"whiteblob.tga", 1.3f, false},
+    {kTexCircle, L"circle.tga", 1.3f, false},
+    {kTexParticleFerax, L"particle_ferax.tga", 1.3f, false},
+    {kTexParticleAtomic, L"particle_atomic.tga", 1.3f, false},
+    {kTexTrailSparkle, L"anim_sparkle.tga", 1.0f, false},
+    {kTexButton, L"button.tga", 1.2f, false},
+    {kTexStartEmblem, L"StartEmblem.tga", 1.0f, false},
+    {kTexMakerMark, L"MakerMark.tga", 1.0f, false},
+    {kTexAchLearn1, L"learn1.tga", 1.0f, false},
+    {kTexAchLearn1Grey, L"learn1_g.tga", 1.0f, false},
+    {kTexAchVoyager, L"voyager.tga", 1.0f, false},
+    {kTexAchVoyagerGrey, L"voyager_g.tga", 1.0f, false},
+    {kTexAchAmbientComplete, L"ambient_complete.tga", 1.0f, false},
+    {kTexAchAmbientCompleteGrey, L"ambient_complete_g.tga", 1.0f, false},
+    {kTexAchForceComplete, L"force_complete.tga", 1.0f, false},
+    {kTexAchForceCompleteGrey, L"force_complete_g.tga", 1.0f, false},
+    {kTexAchSmartComplete, L"smart_complete.tga", 1.0f, false},
+    {kTexAchSmartCompleteGrey, L"smart_complete_g.tga", 1.0f, false},
+    {kTexAchLearn2, L"learn2.tga", 1.0f, false},
+    {kTexAchLearn2Grey, L"learn2_g.tga", 1.0f, false},
+    {kTexAchAmbientMaster, L"ambient_master.tga", 1.0f, false},
+    {kTexAchAmbientMasterGrey, L"ambient_master_g.tga", 1.0f, false},
+    {kTexAchForceMaster, L"force_master.tga", 1.0f, false},
+    {kTexAchForceMasterGrey, L"force_master_g.tga", 1.0f, false},
+    {kTexAchSmartMaster, L"smart_master.tga", 1.0f, false},
+    {kTexAchSmartMasterGrey, L"smart_master_g.tga", 1.0f, false},
+    {kTexAchLearn3, L"learn3.tga", 1.0f, false},
+    {kTexAchLearn3Grey, L"learn3_g.tga", 1.0f, false},
+    {kTexAchSun, L"sun.tga", 1.0f, false},
+    {kTexAchSunGrey, L"sun_g.tga", 1.0f, false},
+    {kTexAchUnknown, L"unknown_g.tga", 1.0f, false},
 };
 
 struct WorldBatchEntry {
@@ -54,8 +108,13 @@ struct WorldBatchEntry {
 };
 
 inline constexpr WorldBatchEntry kWorldBatchOrder[] = {
-    {kTexWhiteBlob, 3840, kAlphaBlend},        // dots, fire-mass particles
-    {kTexWhiteBlob, 4, kMultiplyByAlphaBlend}, // the vignettes
+    {kTexTrailSparkle, 1280, kAlphaBlend},           // trail particles, under everything alpha-blended
+    {kTexParticleAtomic, 2096, kAdditiveBlend},      // biophobe sparks, the player's haze
+    {kTexCircle, 2608, kAdditiveBlend},              // collision sparks
+    {kTexWhiteBlob, 3840, kAlphaBlend},              // dots, fire-mass particles
+    {kTexWhiteBlob, 4, kMultiplyByAlphaBlend},       // the vignettes
+    {kTexOvariumParticleSmall, 80, kAlphaBlend},     // ovarium cells
+    {kTexOvariumParticleBig, 80, kAlphaBlend},
 };
 
 // The blob layer lists of every kind of blob.

@@ -26,21 +26,28 @@ protected:
         ASSERT_TRUE(m_Sound->Init());
         ASSERT_EQ(m_Sound->LoadPostSplashSounds(), 0);
     }
-    // The music updated in real time until done holds, every layer asked for at full gain (as
-    // the game's sound update asks for layer 0 of an ordinary song).
+    // The music updated until done holds, every layer asked for at full gain (as the game's
+    // sound update asks for layer 0 of an ordinary song). Time is the device's own: what the
+    // music is told has passed is what the device has mixed, so a busy machine whose mixer
+    // falls behind the wall clock measures the same fades and bursts.
     void Run(const std::function<bool()>& done, double limit = 10.0)
     {
-        auto step = [this](float dt) {
-            m_Sound->UpdateMusic(dt, 1.0f);
+        int64_t last = m_Backend.GetDeviceFrame();
+        ASSERT_GE(last, 0) << "the wave device has no clock";
+        auto step = [this, &last](float) {
+            const int64_t now = m_Backend.GetDeviceFrame();
+            m_Sound->UpdateMusic(static_cast<float>(now - last) / static_cast<float>(kRate), 1.0f);
+            last = now;
             for (int i = 0; i < m_Sound->GetLayerCount(); ++i)
                 m_Sound->SetLayerGain(i, 1.0f, 10.0f);
         };
         ASSERT_TRUE(RunInRealTime(step, done, limit));
     }
+    // Until the device has mixed this many more seconds (the limit only guards against a hang).
     void RunFor(double seconds)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        Run([until] { return std::chrono::steady_clock::now() >= until; }, seconds + 5.0);
+        const int64_t until = m_Backend.GetDeviceFrame() + static_cast<int64_t>(seconds * kRate);
+        Run([this, until] { return m_Backend.GetDeviceFrame() >= until; }, 10.0 * seconds + 10.0);
     }
     bool Settled()
     {
@@ -236,7 +243,8 @@ TEST_P(LayerOutputTest, LayersThatStartTogetherStayTogether)
     RunFor(1.2);
     const int64_t pausedAt = m_Backend.GetDeviceFrame();
     m_Sound->SetMusicPaused(true);
-    WaitFor([] { return false; }, 0.3);
+    const int64_t pauseEnd = pausedAt + kRate * 3 / 10;
+    WaitFor([&] { return m_Backend.GetDeviceFrame() >= pauseEnd; }, 10.0);
     m_Sound->SetMusicPaused(false);
     const int64_t resumedAt = m_Backend.GetDeviceFrame();
     RunFor(1.2);

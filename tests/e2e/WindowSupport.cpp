@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -190,6 +191,16 @@ int CGameProcess::OpenFileCount() const
         closedir(dir);
     }
     return count;
+}
+
+int CGameProcess::SettledOpenFileCount() const
+{
+    int fewest = OpenFileCount();
+    for (int sample = 0; sample < 10; ++sample) {
+        usleep(50 * 1000);
+        fewest = std::min(fewest, OpenFileCount());
+    }
+    return fewest;
 }
 
 long CGameProcess::ResidentKilobytes() const

@@ -54,6 +54,9 @@ public:
     // True once the output holds the text `count` times (false after a minute).
     bool WaitForOutput(const std::string& text, int count = 1) const;
     int OpenFileCount() const;
+    // The fewest open files over a few samples: a window just made may still be opening (and
+    // closing) the driver's files, which is no leak.
+    int SettledOpenFileCount() const;
     long ResidentKilobytes() const;
 
 private:

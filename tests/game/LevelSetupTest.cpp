@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ShippedTexts.h"
 #include "sim/SimTestSupport.h"
 #include "console/Localization.h"
 #include "core/Tokenizer.h"
@@ -492,30 +493,9 @@ TEST_F(LevelSetupTest, TouchAndMouseTips)
     EXPECT_TRUE(W().m_DeathTip.IsEmpty());
 }
 
-// Reads "loc KEY TEXT" lines the way the console does, into the localization table.
-void LoadShippedTexts()
-{
-    const char* dir = std::getenv("TARVO_SOURCE_DIR");
-    ASSERT_NE(dir, nullptr) << "TARVO_SOURCE_DIR is not set";
-    const std::string text = tarvo_test::ReadFileBytes(std::string(dir) + "/data/Tarvo-en.loc");
-    ASSERT_FALSE(text.empty());
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        CWideString line = CWideString::FromUtf8(text.substr(at, end - at));
-        at = end + 1;
-        CTokenizer tokens;
-        tokens.Tokenize(line.CStr());
-        if (tokens.GetCount() >= 3 && tokens.GetToken(0) == CWideString(L"loc"))
-            SetLocalizedText(tokens.GetToken(1).CStr(), tokens.GetToken(2).CStr());
-    }
-}
-
 TEST_F(LevelSetupTest, EveryTextOfEveryLevelHasAnEnglishText)
 {
-    LoadShippedTexts();
+    tarvo_test::LoadShippedTexts();
     ASSERT_GT(GetLocalizedTextCount(), 50);
     std::set<std::wstring> missing;
     auto check = [&](const CWideString& key) {

@@ -6,6 +6,7 @@
 #include "core/File.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -56,13 +57,29 @@ TEST(Resources, LoadsTheTablesOnceAndMakesTheWorldsGroupsInTheirOrder)
     EXPECT_FALSE(store.GetFont(kFontCount).IsLoaded());
     EXPECT_FALSE(store.GetFont(-1).IsLoaded());
 
-    const std::vector<RenderBatch*>& groups = renderer.GetWorldBatcher().GetBatches();
-    ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups[0]->texture, disc);
-    EXPECT_EQ(groups[0]->capacity, 3840);
-    EXPECT_EQ(groups[0]->dst, BLEND_ONE_MINUS_SRC_ALPHA);
-    EXPECT_EQ(groups[1]->src, BLEND_ZERO);
-    EXPECT_EQ(groups[1]->capacity, 4);
+    // Every group of the table, in its order: additive groups in the batcher's additive list.
+    const CBatcher& batcher = renderer.GetWorldBatcher();
+    size_t plain = 0, additive = 0;
+    for (const WorldBatchEntry& entry : kWorldBatchOrder) {
+        SCOPED_TRACE(entry.m_Vertices);
+        const bool isAdditive = entry.m_Blend.m_Dst == BLEND_ONE;
+        const std::vector<RenderBatch*>& list = isAdditive ? batcher.GetAdditiveBatches() : batcher.GetBatches();
+        const size_t index = isAdditive ? additive++ : plain++;
+        ASSERT_LT(index, list.size());
+        EXPECT_EQ(list[index]->texture, store.GetTexture(entry.m_Texture));
+        EXPECT_EQ(list[index]->capacity, entry.m_Vertices);
+        EXPECT_EQ(list[index]->src, entry.m_Blend.m_Src);
+        EXPECT_EQ(list[index]->dst, entry.m_Blend.m_Dst);
+    }
+    EXPECT_EQ(batcher.GetBatches().size(), plain);
+    EXPECT_EQ(batcher.GetAdditiveBatches().size(), additive);
+    const auto discGroup = std::find_if(batcher.GetBatches().begin(), batcher.GetBatches().end(),
+                                        [disc](const RenderBatch* b) { return b->texture == disc; });
+    ASSERT_NE(discGroup, batcher.GetBatches().end());
+    EXPECT_EQ((*discGroup)->capacity, 3840);
+    // The trail's sparkle is its own texture, drawn at its own scale.
+    EXPECT_NE(store.GetTexture(kTexTrailSparkle), nullptr);
+    EXPECT_NE(store.GetTexture(kTexTrailSparkle), disc);
 
     // A later game initialisation loads nothing again.
     log.Clear();

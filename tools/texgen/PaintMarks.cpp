@@ -84,7 +84,7 @@ bool PaintMakerLogo(CCanvas& canvas, const PaintContext& context)
     const float fh = static_cast<float>(h);
     CMask letters(w, h);
     std::vector<InkBox> boxes;
-    if (!SetLettering(letters, context.m_FontPath, U"Farrowdale", 0.6f, 0.5f, 0.34f * fh, 4.0f, &boxes) || boxes.empty())
+    if (!SetLettering(letters, context.m_FontPath, U"Tarvo Team", 0.6f, 0.5f, 0.34f * fh, 4.0f, &boxes) || boxes.empty())
         return false;
     CMask nearGlow = letters.Blurred(4.0f), farGlow = letters.Blurred(14.0f);
     float inkBottom = 1e9f, inkTop = -1e9f, inkLeft = 1e9f;

@@ -48,6 +48,7 @@ void CRecordingRenderer::ClearRecord()
 {
     m_Calls.clear();
     m_Draws.clear();
+    m_Strips.clear();
 }
 
 void CRecordingRenderer::NoteBind(const CTexture* texture, const std::string& name)
@@ -192,7 +193,19 @@ void CRecordingRenderer::VertexPointer(int components, DataType type, int stride
 void CRecordingRenderer::DrawArrays(RenderPrimitive primitive, int first, int count)
 {
     Record("DrawArrays " + std::to_string(primitive) + " " + std::to_string(first) + " " + std::to_string(count));
-    if (primitive != PRIM_TRIANGLES || !m_Interleaved)
+    if (!m_Interleaved)
+        return;
+    if (primitive == PRIM_TRIANGLE_STRIP && m_InterleavedFormat == ARRAY_C4UB_V2F && count > 0) {
+        DrawnStrip strip;
+        strip.textured = m_Texturing;
+        strip.src = m_Src;
+        strip.dst = m_Dst;
+        const auto* vertices = static_cast<const StripVertex*>(m_Interleaved);
+        strip.vertices.assign(vertices + first, vertices + first + count);
+        m_Strips.push_back(std::move(strip));
+        return;
+    }
+    if (primitive != PRIM_TRIANGLES || m_InterleavedFormat != ARRAY_T2F_C4UB_V3F)
         return;
     DrawnBatch batch;
     batch.texture = m_Texturing ? m_Bound : nullptr;
@@ -207,7 +220,8 @@ void CRecordingRenderer::DrawArrays(RenderPrimitive primitive, int first, int co
 int CRecordingRenderer::InterleavedArrays(ArrayFormat format, int stride, const void* data)
 {
     Record("InterleavedArrays " + std::to_string(format) + " " + std::to_string(stride));
-    m_Interleaved = format == ARRAY_T2F_C4UB_V3F ? data : nullptr;
+    m_Interleaved = format == ARRAY_T2F_C4UB_V3F || format == ARRAY_C4UB_V2F ? data : nullptr;
+    m_InterleavedFormat = format;
     return 0;
 }
 

@@ -17,6 +17,21 @@ struct DrawnBatch {
     std::vector<BatchVertex> vertices;
 };
 
+// One vertex of a colour-and-position array (ARRAY_C4UB_V2F): colour bytes, then x and y.
+struct StripVertex {
+    uint8_t color[4];
+    float x, y;
+};
+static_assert(sizeof(StripVertex) == 12, "the interleaved C4UB_V2F layout is 12 bytes");
+
+// One DrawArrays of a triangle strip from a colour-and-position array (the particles' ribbons),
+// with the state it drew in.
+struct DrawnStrip {
+    bool textured = true;
+    int src = 0, dst = 0;
+    std::vector<StripVertex> vertices;
+};
+
 // The lower face of the renderer, recording every call as one short line ("SetBlend 6 7",
 // "MatrixStack 1", "Bind name") in order, and every batch it draws with its vertices. The hooks
 // of the upper face can be recorded too (m_RecordHooks), to check the frame's order; each still
@@ -32,6 +47,7 @@ public:
 
     std::vector<std::string> m_Calls;
     std::vector<DrawnBatch> m_Draws;
+    std::vector<DrawnStrip> m_Strips;
     // The hooks write a line ("hook DrawBlobs") when set.
     bool m_RecordHooks = false;
     // What ReadPixels reports; the pixels are byte i = i & 0xFF.
@@ -120,6 +136,7 @@ private:
     bool m_Texturing = true;
     int m_Src = BLEND_SRC_ALPHA, m_Dst = BLEND_ONE_MINUS_SRC_ALPHA;
     const void* m_Interleaved = nullptr;
+    ArrayFormat m_InterleavedFormat = ARRAY_T2F_C4UB_V3F;
 };
 
 // Numbers in the record: integers as they are, others with up to six significant digits.
