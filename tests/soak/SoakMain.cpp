@@ -1,14 +1,18 @@
 // tarvo-soak: plays levels for a long time, headless, as a restless player would: shots at
 // random points of the view at random moments (from a fixed, printed seed), a level that ends
-// entered again. After every frame each blob's place, speed, mass and radius must be finite;
-// the resident memory is sampled once the level has run a minute (or half its time, when
-// shorter) and again at its end, and may not grow by more than kMaxGrowthKb in between.
+// entered again, as is one that has run kFramesPerEntry without ending. After every frame each
+// blob's place, speed, mass and radius must be finite. What a level holds on the heap rises and
+// falls with the play, but right after the level is entered it holds the same again: the heap
+// then is sampled at every entry, and at the last (made once the run is over) it may not be
+// more than kMaxHeapGrowthKb above its size at the second (the first also fills the caches
+// that last the whole process). The resident size is reported beside it: it also grows as the fixed arrays of the
+// world and the particles are first touched, which is no leak.
 //   tarvo-soak [--seed N] [--minutes M] ZONE:LEVEL ...
 //   tarvo-soak --list     the levels a full soak plays: every level of the zones that end, and
 //                         samples of the endless ones
-// Prints one line per level: "level Z:L frames= entries= wins= deaths= blobs= rss_start_kb=
-// rss_end_kb= growth_kb=" and, at the end, "soak ok" or the first fault ("nan ...", "memory
-// ..."), exiting 0 or 1.
+// Prints one line per level: "level Z:L frames= entries= wins= deaths= blobs= heap_entry2_kb=
+// heap_last_kb= heap_growth_kb= rss_kb=" and, at the end, "soak ok" or the first fault
+// ("nan ...", "memory ..."), exiting 0 or 1.
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
 #include "app/HeadlessRunner.h"
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,12 +70,15 @@ std::vector<SoakLevel> FullSoakLevels()
     return levels;
 }
 
-// Growth allowed between the two samples of one level: a leak of a hundred bytes a frame shows
-// well above it in ten minutes.
-constexpr long kMaxGrowthKb = 2048;
+// Heap growth allowed between the second and the last entry: a leak of a byte a frame, or of
+// a few kilobytes each time the level is entered, shows above it in ten minutes.
+constexpr long kMaxHeapGrowthKb = 32;
 
 constexpr double kFrameMs = 12.5;
 constexpr int64_t kFramesPerMinute = static_cast<int64_t>(60000.0 / kFrameMs);
+// A level that goes on is entered again after this long (a player giving up), so that every
+// run has entries enough to compare.
+constexpr int64_t kFramesPerEntry = kFramesPerMinute * 5 / 2;
 // A level that has ended stays on screen this long before it is entered again.
 constexpr int kFramesAfterTheEnd = 160;
 
@@ -104,6 +112,13 @@ bool ParseOptions(int argc, char** argv, SoakOptions& options)
         }
     }
     return options.m_List || (!options.m_Levels.empty() && options.m_Minutes > 0.0);
+}
+
+// What the program holds on the heap now, allocator's own mappings included.
+long HeapKilobytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 long ResidentKilobytes()
@@ -143,16 +158,19 @@ public:
         const int64_t frames = static_cast<int64_t>(m_Options.m_Minutes * static_cast<double>(kFramesPerMinute));
         int entries = 0, wins = 0, deaths = 0, maxBlobs = 0, endedFor = -1;
         int64_t nextShot = 0;
-        const int64_t sampleFrame = std::min(kFramesPerMinute, frames / 2);
-        long rssStart = -1;
-        Enter(level);
-        ++entries;
+        std::vector<long> heapAtEntry;
+        int64_t enteredAt = 0;
+        auto enter = [&](int64_t frame) {
+            Enter(level);
+            heapAtEntry.push_back(HeapKilobytes());
+            ++entries;
+            enteredAt = frame;
+            endedFor = -1;
+        };
+        enter(0);
         for (int64_t frame = 0; frame < frames; ++frame) {
-            if (endedFor >= kFramesAfterTheEnd) {
-                Enter(level);
-                ++entries;
-                endedFor = -1;
-            }
+            if (endedFor >= kFramesAfterTheEnd || frame - enteredAt >= kFramesPerEntry)
+                enter(frame);
             if (frame >= nextShot) {
                 Shoot(random);
                 nextShot = frame + std::uniform_int_distribution<int>(8, 120)(random);
@@ -174,23 +192,24 @@ public:
             } else if (endedFor >= 0) {
                 ++endedFor;
             }
-            if (frame == sampleFrame)
-                rssStart = ResidentKilobytes();
             if (!IsAppRunning()) {
                 std::printf("exit zone=%d level=%d frame=%lld: the game asked to exit\n", level.m_Zone, level.m_Level,
                             static_cast<long long>(frame));
                 return false;
             }
         }
-        const long rssEnd = ResidentKilobytes();
-        const long growth = rssStart >= 0 ? rssEnd - rssStart : 0;
-        std::printf("level %d:%d frames=%lld entries=%d wins=%d deaths=%d blobs=%d rss_start_kb=%ld rss_end_kb=%ld "
-                    "growth_kb=%ld\n",
+        enter(frames);
+        --entries; // the entry that closes the run is not played
+        const bool compared = heapAtEntry.size() >= 3;
+        const long growth = compared ? heapAtEntry.back() - heapAtEntry[1] : 0;
+        std::printf("level %d:%d frames=%lld entries=%d wins=%d deaths=%d blobs=%d heap_entry2_kb=%ld heap_last_kb=%ld "
+                    "heap_growth_kb=%ld rss_kb=%ld\n",
                     level.m_Zone, level.m_Level, static_cast<long long>(frames), entries, wins, deaths, maxBlobs,
-                    rssStart, rssEnd, growth);
+                    compared ? heapAtEntry[1] : -1L, heapAtEntry.back(), growth, ResidentKilobytes());
         std::fflush(stdout);
-        if (growth > kMaxGrowthKb) {
-            std::printf("memory zone=%d level=%d grew by %ld kB while it played\n", level.m_Zone, level.m_Level, growth);
+        if (growth > kMaxHeapGrowthKb) {
+            std::printf("memory zone=%d level=%d: the heap's peak rose by %ld kB while it played\n", level.m_Zone,
+                        level.m_Level, growth);
             return false;
         }
         return true;
