@@ -5,8 +5,8 @@
 // falls with the play, but right after the level is entered it holds the same again: the heap
 // then is sampled at every entry, and at the last (made once the run is over) it may not be
 // more than kMaxHeapGrowthKb above its size at the second (the first also fills the caches
-// that last the whole process). The resident size is reported beside it: it also grows as the fixed arrays of the
-// world and the particles are first touched, which is no leak.
+// that last the whole process). The resident size is reported beside it: it also grows as the
+// world's fixed arrays are first touched, which is no leak.
 //   tarvo-soak [--seed N] [--minutes M] ZONE:LEVEL ...
 //   tarvo-soak --list     the levels a full soak plays: every level of the zones that end, and
 //                         samples of the endless ones
@@ -26,10 +26,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -143,6 +143,14 @@ int FirstNonFiniteBlob(const CDavodavuva& world)
     return -1;
 }
 
+// What one level's run has seen so far.
+struct LevelRun {
+    int m_Entries = 0, m_Wins = 0, m_Deaths = 0, m_MaxBlobs = 0;
+    int64_t m_EnteredAt = 0;
+    int m_EndedFor = -1; // frames since the level ended; -1 while it goes on
+    std::vector<long> m_HeapAtEntry;
+};
+
 class CSoak {
 public:
     CSoak(CGame& game, CHeadlessRunner& runner, const SoakOptions& options)
@@ -153,24 +161,14 @@ public:
     // False at the first fault, which is printed.
     bool Play(const SoakLevel& level)
     {
-        CDavodavuva& world = GetWorld();
         std::mt19937 random(m_Options.m_Seed ^ static_cast<uint32_t>(level.m_Zone * 1000 + level.m_Level));
         const int64_t frames = static_cast<int64_t>(m_Options.m_Minutes * static_cast<double>(kFramesPerMinute));
-        int entries = 0, wins = 0, deaths = 0, maxBlobs = 0, endedFor = -1;
+        LevelRun run;
         int64_t nextShot = 0;
-        std::vector<long> heapAtEntry;
-        int64_t enteredAt = 0;
-        auto enter = [&](int64_t frame) {
-            Enter(level);
-            heapAtEntry.push_back(HeapKilobytes());
-            ++entries;
-            enteredAt = frame;
-            endedFor = -1;
-        };
-        enter(0);
+        Enter(level, run, 0);
         for (int64_t frame = 0; frame < frames; ++frame) {
-            if (endedFor >= kFramesAfterTheEnd || frame - enteredAt >= kFramesPerEntry)
-                enter(frame);
+            if (run.m_EndedFor >= kFramesAfterTheEnd || frame - run.m_EnteredAt >= kFramesPerEntry)
+                Enter(level, run, frame);
             if (frame >= nextShot) {
                 Shoot(random);
                 nextShot = frame + std::uniform_int_distribution<int>(8, 120)(random);
@@ -178,50 +176,25 @@ public:
             m_Runner.RunLine("@continue 1");
             m_Runner.RunFrame();
             m_Runner.RunLine("fireMass 0");
-            const int bad = FirstNonFiniteBlob(world);
-            if (bad >= 0) {
-                std::printf("nan zone=%d level=%d frame=%lld blob=%d\n", level.m_Zone, level.m_Level,
-                            static_cast<long long>(frame), bad);
+            if (!CheckFrame(level, run, frame))
                 return false;
-            }
-            maxBlobs = std::max(maxBlobs, static_cast<int>(world.m_BlobCount));
-            if (world.m_Finished && endedFor < 0) {
-                wins += world.m_Won ? 1 : 0;
-                deaths += world.m_PlayerDead ? 1 : 0;
-                endedFor = 0;
-            } else if (endedFor >= 0) {
-                ++endedFor;
-            }
-            if (!IsAppRunning()) {
-                std::printf("exit zone=%d level=%d frame=%lld: the game asked to exit\n", level.m_Zone, level.m_Level,
-                            static_cast<long long>(frame));
-                return false;
-            }
         }
-        enter(frames);
-        --entries; // the entry that closes the run is not played
-        const bool compared = heapAtEntry.size() >= 3;
-        const long growth = compared ? heapAtEntry.back() - heapAtEntry[1] : 0;
-        std::printf("level %d:%d frames=%lld entries=%d wins=%d deaths=%d blobs=%d heap_entry2_kb=%ld heap_last_kb=%ld "
-                    "heap_growth_kb=%ld rss_kb=%ld\n",
-                    level.m_Zone, level.m_Level, static_cast<long long>(frames), entries, wins, deaths, maxBlobs,
-                    compared ? heapAtEntry[1] : -1L, heapAtEntry.back(), growth, ResidentKilobytes());
-        std::fflush(stdout);
-        if (growth > kMaxHeapGrowthKb) {
-            std::printf("memory zone=%d level=%d: the heap's peak rose by %ld kB while it played\n", level.m_Zone,
-                        level.m_Level, growth);
-            return false;
-        }
-        return true;
+        Enter(level, run, frames);
+        --run.m_Entries; // the entry that closes the run is not played
+        return Report(level, run, frames);
     }
 
 private:
     // As the level buttons of the map enter a level: back to the menu's world, then in.
-    void Enter(const SoakLevel& level)
+    void Enter(const SoakLevel& level, LevelRun& run, int64_t frame)
     {
         m_Game.GoToMainMenu();
         GetWorld().m_Zone = level.m_Zone;
         m_Game.EnterLevel(level.m_Level);
+        run.m_HeapAtEntry.push_back(HeapKilobytes());
+        ++run.m_Entries;
+        run.m_EnteredAt = frame;
+        run.m_EndedFor = -1;
     }
 
     void Shoot(std::mt19937& random)
@@ -230,6 +203,49 @@ private:
         const int y = std::uniform_int_distribution<int>(0, 719)(random);
         m_Runner.RunLine("@pointer " + std::to_string(x) + " " + std::to_string(y));
         m_Runner.RunLine("fireMass 1");
+    }
+
+    bool CheckFrame(const SoakLevel& level, LevelRun& run, int64_t frame)
+    {
+        const CDavodavuva& world = GetWorld();
+        const int bad = FirstNonFiniteBlob(world);
+        if (bad >= 0) {
+            std::printf("nan zone=%d level=%d frame=%lld blob=%d\n", level.m_Zone, level.m_Level,
+                        static_cast<long long>(frame), bad);
+            return false;
+        }
+        if (!IsAppRunning()) {
+            std::printf("exit zone=%d level=%d frame=%lld: the game asked to exit\n", level.m_Zone, level.m_Level,
+                        static_cast<long long>(frame));
+            return false;
+        }
+        run.m_MaxBlobs = std::max(run.m_MaxBlobs, static_cast<int>(world.m_BlobCount));
+        if (world.m_Finished && run.m_EndedFor < 0) {
+            run.m_Wins += world.m_Won ? 1 : 0;
+            run.m_Deaths += world.m_PlayerDead ? 1 : 0;
+            run.m_EndedFor = 0;
+        } else if (run.m_EndedFor >= 0) {
+            ++run.m_EndedFor;
+        }
+        return true;
+    }
+
+    bool Report(const SoakLevel& level, const LevelRun& run, int64_t frames)
+    {
+        const std::vector<long>& heap = run.m_HeapAtEntry;
+        const bool compared = heap.size() >= 3;
+        const long growth = compared ? heap.back() - heap[1] : 0;
+        std::printf("level %d:%d frames=%lld entries=%d wins=%d deaths=%d blobs=%d heap_entry2_kb=%ld heap_last_kb=%ld "
+                    "heap_growth_kb=%ld rss_kb=%ld\n",
+                    level.m_Zone, level.m_Level, static_cast<long long>(frames), run.m_Entries, run.m_Wins, run.m_Deaths,
+                    run.m_MaxBlobs, compared ? heap[1] : -1L, heap.back(), growth, ResidentKilobytes());
+        std::fflush(stdout);
+        if (growth > kMaxHeapGrowthKb) {
+            std::printf("memory zone=%d level=%d: the heap at the last entry was %ld kB above the second\n",
+                        level.m_Zone, level.m_Level, growth);
+            return false;
+        }
+        return true;
     }
 
     CGame& m_Game;
