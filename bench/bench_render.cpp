@@ -1,8 +1,8 @@
 // The drawing's CPU side: quads through the batcher with the render state changing from quad to
-// quad (glyphs of text, layers of blobs), and one whole frame of a level of 3000 blobs through
-// the recording renderer (the frame's order, flushes and passes; the blobs' own layers are drawn
-// by the world drawing's hook, which this measures as it stands), and the game's own frame of the
-// menu world, from its view update to the renderer's last flush.
+// quad (glyphs of text, layers of blobs), one whole frame of a level of 3000 blobs through the
+// recording renderer with the game's own pictures (every blob's layers, the stars, the walls and
+// the HUD), and the game's own frame of the menu world, from its view update to the renderer's
+// last flush.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "game/LevelSetup.h"
 #include "progress/GameStats.h"
 #include "render/Batcher.h"
+#include "render/Resources.h"
 #include "render/GameRenderer.h"
 #include "sim/World.h"
 
@@ -51,9 +52,15 @@ void BM_BatcherAlternatingStates(benchmark::State& state)
 // Two states (alpha and additive layers of one blob), 64, and a screen of text's glyphs.
 BENCHMARK(BM_BatcherAlternatingStates)->Arg(2)->Arg(64)->Arg(2300);
 
+// range(0): 0 at the level's own zoom, 1 zoomed out until all of the level (all 3000 blobs) is
+// in view. The game's own pictures, the stars and the HUD are drawn as the game draws them.
 void BM_FrameOf3000Blobs(benchmark::State& state)
 {
-    ResetSimGlobals();
+    CBenchGameSetup setup;
+    if (!setup.IsReady()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
     auto world = std::make_unique<CDavodavuva>();
     CLevelDefinitions definitions;
     definitions.m_MenuWorldSeed = [] { return 1; };
@@ -66,21 +73,32 @@ void BM_FrameOf3000Blobs(benchmark::State& state)
 
     tarvo_test::CRecordingRenderer renderer;
     tarvo_test::CScopedFakeDevice device(1280, 720, &renderer);
+    GetResources().LoadTextures();
     renderer.SetWorld(world.get());
     renderer.Init();
+    renderer.ResetForLevel();
     CGameView view(*world);
     view.SetViewSize(1280, 720);
     view.ResetForLevel(nullptr);
+    if (state.range(0) == 1)
+        view.SetZoom(view.m_MinZoom);
     view.UpdateViewRect();
+    view.m_Fade = 1.0f; // the level's cards are over
+    view.m_HudFade = 1.0f;
+    size_t vertices = 0;
     for (auto _ : state) {
         renderer.ClearRecord();
+        renderer.Update(1.0f / 80.0f);
         renderer.Render(view);
     }
+    for (const tarvo_test::DrawnBatch& batch : renderer.m_Draws)
+        vertices += batch.vertices.size();
     state.counters["blobs"] = world->m_BlobCount;
+    state.counters["quads"] = static_cast<double>(vertices / 6);
     world->SetLevelDefinitions(nullptr);
     world->SetClock(nullptr);
 }
-BENCHMARK(BM_FrameOf3000Blobs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOf3000Blobs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The frame the game draws behind the main menu: the game's view update and the renderer's
 // whole frame through the game's renderer seam, as the windowed game runs it.

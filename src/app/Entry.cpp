@@ -58,10 +58,11 @@ void MakeUserDirectories(const CWideString& home)
     MakeDirectory(home + L"Screenshots/");
 }
 
-void RunFrameLoop(IAppWindow& window, IAppGame& game)
+void RunFrameLoop(IAppWindow& window, IAppGame& game, IFrameLoopObserver* observer)
 {
     MicroTime updateClock = NowMicroseconds();
     MicroTime limiterClock = updateClock;
+    MicroTime frameStart = updateClock;
     StartFrameClock();
     ClearFrameLoopExit();
     while (IsAppRunning() && !IsFrameLoopExitRequested()) {
@@ -76,17 +77,26 @@ void RunFrameLoop(IAppWindow& window, IAppGame& game)
         game.Update(frameMs);
 
         // The limiter spins on the clock: frame pacing is exact to the clock's resolution.
-        double target = 1000.0 / g_MaxFramerateVar.GetFloat();
-        for (;;) {
-            now = NowMicroseconds();
-            if (MicrosecondsToMilliseconds(now - limiterClock) > target)
-                break;
+        const MicroTime spinStart = NowMicroseconds();
+        now = spinStart;
+        if (!observer || observer->IsLimiterOn()) {
+            double target = 1000.0 / g_MaxFramerateVar.GetFloat();
+            for (;;) {
+                now = NowMicroseconds();
+                if (MicrosecondsToMilliseconds(now - limiterClock) > target)
+                    break;
+            }
         }
         limiterClock = now;
 
         EndFrame();
         StartFrameClock();
         window.SwapBuffers();
+        if (observer) {
+            const MicroTime end = NowMicroseconds();
+            observer->OnFrame(end - frameStart, now - spinStart);
+            frameStart = end;
+        }
     }
 }
 
@@ -175,7 +185,8 @@ AppOptions StartApp(int argc, char** argv, IAppGame& game)
     return options;
 }
 
-int RunAppLoops(int argc, char** argv, IAppGame& game, const AppWindowFactory& makeWindow, const AppOptions& options)
+int RunAppLoops(int argc, char** argv, IAppGame& game, const AppWindowFactory& makeWindow, const AppOptions& options,
+                IFrameLoopObserver* observer)
 {
     int status = 0;
     CCloseSignals closeSignals;
@@ -201,7 +212,7 @@ int RunAppLoops(int argc, char** argv, IAppGame& game, const AppWindowFactory& m
             window->SetCursorVisible(false);
 
         game.Initialize(options.m_Sound, options.m_Splash);
-        RunFrameLoop(*window, game);
+        RunFrameLoop(*window, game, observer);
         game.Teardown(!IsAppRunning());
 
         cursorHost.m_Window = nullptr;

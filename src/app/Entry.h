@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,16 @@ public:
 
 using AppWindowFactory = std::function<std::unique_ptr<IAppWindow>()>;
 
+// A run that measures its frames (the timedemo): it may turn the frame limiter off, hears of
+// every frame's duration and of the time the limiter spun in it, and ends the run.
+class IFrameLoopObserver {
+public:
+    virtual ~IFrameLoopObserver() = default;
+    virtual bool IsLimiterOn() const = 0;
+    // After the buffers were swapped: the whole frame, and the limiter's spin within it.
+    virtual void OnFrame(int64_t frameMicroseconds, int64_t spinMicroseconds) = 0;
+};
+
 // The options read from the command line.
 struct AppOptions {
     bool m_Sound = true;
@@ -44,8 +55,9 @@ AppOptions StartApp(int argc, char** argv, IAppGame& game);
 // The outer loop (one window at a time) with the frame loop inside; the close signals reach the
 // game as its close request while it runs. An exit requested during start-up ends the game here,
 // with the final teardown and no window. Returns the process's exit status: 0, or 1 when a
-// window could not be created.
-int RunAppLoops(int argc, char** argv, IAppGame& game, const AppWindowFactory& makeWindow, const AppOptions& options);
+// window could not be created. An observer (the timedemo) hears of every frame.
+int RunAppLoops(int argc, char** argv, IAppGame& game, const AppWindowFactory& makeWindow, const AppOptions& options,
+                IFrameLoopObserver* observer = nullptr);
 // Both, then the log is closed.
 int RunApp(int argc, char** argv, IAppGame& game, const AppWindowFactory& makeWindow);
 

@@ -123,6 +123,15 @@ std::unique_ptr<IGameSplash> CGameFrontEnd::CreateSplash()
 
 const CSplashScreen* CGameFrontEnd::Splash() const { return m_Game.IsSplashRunning() ? m_Splash : nullptr; }
 
+bool CGameFrontEnd::IsLoadingMusic() const { return m_Game.Sound().IsLoadingSong(); }
+
+bool CGameFrontEnd::GetCurrentTrack(CWideString& name, float& playedSeconds) const
+{
+    m_Game.Sound().GetSongTitle(name);
+    playedSeconds = m_Game.Sound().GetSongTime();
+    return !name.IsEmpty();
+}
+
 bool CGameFrontEnd::HasSplash() const { return Splash() != nullptr; }
 
 void CGameFrontEnd::DrawSplash(IBlobRenderer& renderer)

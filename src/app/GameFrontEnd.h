@@ -57,6 +57,8 @@ public:
     std::unique_ptr<IGameSplash> CreateSplash() override;
 
     // ---- the renderer's frame ----
+    bool IsLoadingMusic() const override;
+    bool GetCurrentTrack(CWideString& name, float& playedSeconds) const override;
     bool HasSplash() const override;
     void DrawSplash(IBlobRenderer& renderer) override;
     bool IsSplashInFinalFade() const override;

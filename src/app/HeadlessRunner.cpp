@@ -2,6 +2,7 @@
 
 #include "app/Entry.h"
 #include "app/GameAdapter.h"
+#include "app/TextFormat.h"
 #include "app/GameDisplay.h"
 #include "app/WindowInput.h"
 #include "app/X11Window.h"
@@ -187,18 +188,6 @@ bool ParseNumber(const std::string& text, double& value)
     return end && *end == '\0' && std::isfinite(value);
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Format(const char* format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 // A plain file name: nothing in it can lead out of the screenshot folder.
 bool IsPlainName(const std::string& name)
 {
@@ -368,6 +357,15 @@ const CHeadlessRunner::Directive CHeadlessRunner::kDirectives[] = {
      "while the card showing waits for the continue key, queue\n"
      "advanceScriptText and run a frame, at most N times (default 20)",
      &CHeadlessRunner::Continue},
+    {"@skipcards", "[N]",
+     "runs frames, pressing continue at each, until no card of the\n"
+     "level's introduction shows (at least one, at most N frames,\n"
+     "default 10000)",
+     &CHeadlessRunner::SkipCards},
+    {"@enter", "Z L",
+     "enters level L of zone Z by number, leaving any level first, as the\n"
+     "map's buttons do; also the test levels of zone 22",
+     &CHeadlessRunner::EnterLevel},
     {"@view", "W H", "the view size in pixels (the window was resized; with --render the\nwindow is)",
      &CHeadlessRunner::SetView},
     {"@pointer", "X Y",
@@ -435,7 +433,7 @@ bool CHeadlessRunner::RunDirective(const std::string& line)
 
 bool CHeadlessRunner::Bad(const char* what, const DirectiveLine& d)
 {
-    Print(Format("error: %s: %s", what, d.m_Line.c_str()));
+    Print(FormatLine("error: %s: %s", what, d.m_Line.c_str()));
     return true; // the script goes on
 }
 
@@ -471,7 +469,7 @@ bool CHeadlessRunner::RunUntil(const DirectiveLine& d)
         EvaluateCondition(w[1], value, error);
     }
     if (!value && !m_Over)
-        Print(Format("until %s: not reached after %lld frames", w[1].c_str(), static_cast<long long>(n)));
+        Print(FormatLine("until %s: not reached after %lld frames", w[1].c_str(), static_cast<long long>(n)));
     return !m_Over;
 }
 
@@ -489,6 +487,33 @@ bool CHeadlessRunner::Continue(const DirectiveLine& d)
         RunFrame();
     }
     return !m_Over;
+}
+
+bool CHeadlessRunner::SkipCards(const DirectiveLine& d)
+{
+    double limit = 10000;
+    if (d.m_Words.size() > 2 || (d.m_Words.size() == 2 && (!ParseNumber(d.m_Words[1], limit) || limit < 0)))
+        return Bad("@skipcards takes at most a frame count", d);
+    // The first frame runs what the script queued before (a changeLevel, say) in any case.
+    double card = 1;
+    int64_t n = 0;
+    for (; n < static_cast<int64_t>(limit) && !m_Over && card != 0.0; ++n) {
+        QueueCommand("advanceScriptText");
+        RunFrame();
+        ReadField("intro", card);
+    }
+    if (card != 0.0 && !m_Over)
+        Print(FormatLine("skipcards: a card still shows after %lld frames", static_cast<long long>(n)));
+    return !m_Over;
+}
+
+bool CHeadlessRunner::EnterLevel(const DirectiveLine& d)
+{
+    double a = 0, b = 0;
+    if (d.m_Words.size() != 3 || !ParseNumber(d.m_Words[1], a) || !ParseNumber(d.m_Words[2], b) ||
+        !m_Game.EnterZoneLevel(static_cast<int>(a), static_cast<int>(b)))
+        return Bad("@enter needs a zone (1 to 22) and a level", d);
+    return true;
 }
 
 bool CHeadlessRunner::SetView(const DirectiveLine& d)
@@ -585,10 +610,10 @@ bool CHeadlessRunner::PrintStats(const DirectiveLine& d)
     if (d.m_Words.size() != 2 || !ParseNumber(d.m_Words[1], a) || !IsValidZone(static_cast<int>(a)))
         return Bad("@stats needs a zone number", d);
     const ZoneStats& z = m_Game.Stats().m_Zones[static_cast<int>(a)];
-    std::string text = Format("stats zone=%d locked=%d completed=%d mastered=%d levels=%d", static_cast<int>(a),
+    std::string text = FormatLine("stats zone=%d locked=%d completed=%d mastered=%d levels=%d", static_cast<int>(a),
                               z.m_Locked, z.m_Completed, z.m_Mastered, static_cast<int>(z.m_Levels.size()));
     for (const LevelStats& l : z.m_Levels)
-        text += Format(" L%d=%u/%u", l.levelNumber, l.attempts, l.wins);
+        text += FormatLine(" L%d=%u/%u", l.levelNumber, l.attempts, l.wins);
     Print(text);
     return true;
 }
@@ -597,7 +622,7 @@ bool CHeadlessRunner::PrintAchievements(const DirectiveLine&)
 {
     std::string text = "achievements=";
     for (int i = 0; i < kAchievementCount; ++i)
-        text += Format("%s%d", i ? "," : "", m_Game.Stats().m_Achievements[i] ? 1 : 0);
+        text += FormatLine("%s%d", i ? "," : "", m_Game.Stats().m_Achievements[i] ? 1 : 0);
     Print(text);
     return true;
 }
@@ -686,9 +711,9 @@ std::string CHeadlessRunner::DescribeState() const
         if (!text.empty())
             text += ' ';
         if (f.m_Decimals == 0)
-            text += Format("%s=%lld", f.m_Name, static_cast<long long>(v));
+            text += FormatLine("%s=%lld", f.m_Name, static_cast<long long>(v));
         else
-            text += Format("%s=%.*f", f.m_Name, f.m_Decimals, v);
+            text += FormatLine("%s=%.*f", f.m_Name, f.m_Decimals, v);
     }
     return text;
 }

@@ -74,6 +74,8 @@ private:
     bool RunSeconds(const DirectiveLine& line);
     bool RunUntil(const DirectiveLine& line);
     bool Continue(const DirectiveLine& line);
+    bool SkipCards(const DirectiveLine& line);
+    bool EnterLevel(const DirectiveLine& line);
     bool SetView(const DirectiveLine& line);
     bool MovePointer(const DirectiveLine& line);
     bool AimAt(const DirectiveLine& line);

@@ -2,6 +2,7 @@
 #include "app/GameAdapter.h"
 #include "app/GameDisplay.h"
 #include "app/GameFrontEnd.h"
+#include "app/TimeDemo.h"
 #include "app/X11Window.h"
 #include "audio/GameSound.h"
 #include "game/Game.h"
@@ -16,5 +17,7 @@ int main(int argc, char** argv)
     CGameDisplay display(game); // the GL renderer, and the windows it draws into
     CGameFrontEnd frontEnd(game, display.Renderer());
     CAppGameAdapter adapter(game);
-    return RunApp(argc, argv, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); });
+    return RunGameApp(
+        argc, argv, game, adapter, [&display]() -> std::unique_ptr<IAppWindow> { return display.MakeWindow(); },
+        &display.Renderer());
 }

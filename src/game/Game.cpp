@@ -14,6 +14,7 @@
 #include "game/StatsAchievements.h"
 #include "game/WinBookkeeping.h"
 #include "progress/GameStats.h"
+#include "progress/ZoneTable.h"
 #include "sim/World.h"
 
 #include <algorithm>
@@ -369,11 +370,11 @@ void CGame::UpdateHudState()
 {
     GameFlags& flags = GetGameFlags();
     const bool drawHUD = g_DrawHUDVar.GetBool();
-    float h = std::clamp(m_HudFade + (drawHUD ? 0.1f : -0.1f), 0.0f, 1.0f);
+    float h = std::clamp(m_View.m_HudFade + (drawHUD ? 0.1f : -0.1f), 0.0f, 1.0f);
     ScriptSequence* script = TutorialScript();
     if ((script && script->GetCurrent()) || !g_StartupDone)
         h = 0.0f;
-    m_HudFade = h;
+    m_View.m_HudFade = h;
 
     if (flags.m_Paused || flags.m_CongratsScreen || flags.m_BonusScreen)
         return;
@@ -395,6 +396,19 @@ void CGame::EnterLevel(int level)
     RestartCurrentLevel(true);
     DeactivateBindingSet(L"menu");
     ActivateBindingSet(L"game");
+}
+
+bool CGame::EnterZoneLevel(int zone, int level)
+{
+    if (zone < 1 || zone >= kZoneCount || level < 1 || level > kMaxLevelNumber)
+        return false;
+    if (IsInLevel())
+        GoToMainMenu();
+    m_World.ClearLevel();
+    m_World.m_Zone = zone;
+    HideSystemCursor();
+    EnterLevel(level);
+    return true;
 }
 
 void CGame::RestartCurrentLevel(bool newLevel)

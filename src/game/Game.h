@@ -97,6 +97,9 @@ public:
 
     // ---- level flow ----
     void EnterLevel(int level);
+    // A level of a zone by number (the test zone 22 too), leaving the level being played first.
+    // False for a zone or level that does not exist.
+    bool EnterZoneLevel(int zone, int level);
     void RestartCurrentLevel(bool newLevel);
     void LeaveLevel();
     void GoToMainMenu();
@@ -162,8 +165,6 @@ public:
     // Time of the last "timeWarp" call that counted as an on call (a double click advances the
     // tutorial).
     MicroTime m_LastTimeWarpOn = 0;
-    // Opacity of the heads-up display (0 at start, steps of 0.1 a frame).
-    float m_HudFade = 0.0f;
 
 private:
     void RunTimeRamp(float step);

@@ -51,6 +51,9 @@ public:
     // Opacity of the whole world drawing: 0.4 behind the main menu, otherwise set every frame
     // by the level introduction.
     float m_Fade = 0.0f;
+    // Opacity of the heads-up display: 0 at start, steps of 0.1 a frame toward "drawHUD", 0
+    // while a card shows.
+    float m_HudFade = 0.0f;
 
     // The zoom never drops to 0 or below, whatever the view and the level: a view too small
     // for the 50-pixel margins still shows the level at this scale.

@@ -75,16 +75,22 @@ void CWorldParticles::SetLooks(const ParticleFrame* playerLook, const ParticleFr
 
 std::unique_ptr<CParticleSystemBase> CWorldParticles::MakeCreatureSystem(CBlob& creature, int32_t brainType)
 {
+    return MakeCreatureSystem(creature, brainType, m_Random);
+}
+
+std::unique_ptr<CParticleSystemBase> CWorldParticles::MakeCreatureSystem(CBlob& creature, int32_t brainType,
+                                                                         CRandomGenerator& random) const
+{
     switch (brainType) {
     case kBrainBiophobe: {
-        auto atomic = std::make_unique<CAtomicParticleSystem>(m_Random, &creature, kAtomicParticles);
+        auto atomic = std::make_unique<CAtomicParticleSystem>(random, &creature, kAtomicParticles);
         atomic->WarmUp();
         return atomic;
     }
     case kBrainOvarium:
-        return std::make_unique<CVolvoxParticleSystem>(m_Random, &creature, kVolvoxParticles);
+        return std::make_unique<CVolvoxParticleSystem>(random, &creature, kVolvoxParticles);
     case kBrainFerax: {
-        auto haze = std::make_unique<CNoiseParticleSystem>(m_Random, &creature, kHazeParticles, kFeraxHaze.m_Color,
+        auto haze = std::make_unique<CNoiseParticleSystem>(random, &creature, kHazeParticles, kFeraxHaze.m_Color,
                                                            kFeraxHaze.m_RadiusFactor, kFeraxHaze.m_ColorStrength);
         haze->m_Look = m_FeraxLook;
         haze->WarmUp();

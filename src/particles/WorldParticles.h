@@ -41,6 +41,10 @@ public:
     // A creature's cloud as a level gives it, warmed up (null for a kind that has none). The
     // level introduction makes one for its demonstration creature the same way.
     std::unique_ptr<CParticleSystemBase> MakeCreatureSystem(CBlob& creature, int32_t brainType);
+    // The same, drawing from another generator (which must outlive the system): the drawing's
+    // own clouds leave the level's sequence alone.
+    std::unique_ptr<CParticleSystemBase> MakeCreatureSystem(CBlob& creature, int32_t brainType,
+                                                            CRandomGenerator& random) const;
 
     CParticleSystemManager& Manager() { return m_Manager; }
     // The level's effect systems (null outside a level, and in the menu world).

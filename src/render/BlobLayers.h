@@ -31,9 +31,7 @@ public:
     virtual void GetLayers(BlobLayerSet& out, float time, const BlobAnimNoise& noise) const = 0;
 };
 
+// One look of a kind of blob; the blob drawing scales its opacity and size per blob.
 struct BlobLayerList {
     std::vector<std::unique_ptr<BlobTexture>> generators;
-    // Set by the blob drawing for the list it is about to draw, back to 1 afterwards.
-    float alphaFactor = 1.0f;
-    float sizeFactor = 1.0f;
 };

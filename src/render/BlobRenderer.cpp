@@ -8,6 +8,9 @@
 #include "render/Batcher.h"
 #include "render/Font.h"
 #include "render/FrameParts.h"
+#include "render/OrbitPredictor.h"
+#include "particles/ParticleSystemBase.h"
+#include "render/StarField.h"
 #include "render/ParticleRendererSet.h"
 #include "render/RenderDevice.h"
 #include "sim/World.h"
@@ -30,7 +33,8 @@ int RoundUpToFour(int n) { return (n + 3) & ~3; }
 
 IBlobRenderer::IBlobRenderer()
     : m_WorldBatcher(std::make_unique<CBatcher>()), m_ScreenBatcher(std::make_unique<CBatcher>()),
-      m_FrameGraph(std::make_unique<FrameGraph>(2)), m_Parts(&g_NoFrameParts)
+      m_FrameGraph(std::make_unique<FrameGraph>(2)), m_Parts(&g_NoFrameParts), m_Stars(std::make_unique<CStarField>()),
+      m_Orbits(std::make_unique<COrbitPredictor>())
 {
     m_FrameGraph->m_Scale = 100.0f;
     m_FrameGraph->SetChannelColor(0, 1.0f, 1.0f, 1.0f, 0.5f);
@@ -69,6 +73,9 @@ void IBlobRenderer::ResetForLevel()
     m_StarClock = 0.0f;
     ResetOrbits();
     InitStars();
+    // The cards of the level that went are gone with it, and so is their creature's cloud.
+    DropDemoParticles();
+    m_LoggedUnknownWall = false;
 }
 
 // ---- view and coordinates ----

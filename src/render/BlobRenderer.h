@@ -1,15 +1,26 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
+#include "core/Random.h"
 #include "core/RefCount.h"
 #include "render/Camera.h"
 #include "render/Image.h"
+#include "render/AlphaCells.h"
 #include "render/RenderTypes.h"
 
 class CBatcher;
+class CBlob;
 class CDavodavuva;
+class COrbitPredictor;
+class CParticleSystemBase;
+class CStarField;
+class CTexture;
+class ILevelGeom;
+class ScriptElement;
 class CGameView;
 class CParticleRendererSet;
 class CTTFont;
@@ -71,6 +82,9 @@ public:
     // the stars are made again.
     void ResetForLevel();
     void ToggleStats() { m_ShowStats = !m_ShowStats; }
+    // For measuring what the fill rate allows (the timedemo's "fill"): frames draw only their
+    // full-screen layers (the clear, the arena's background and the vignettes).
+    void SetFullScreenLayersOnly(bool on) { m_FullScreenLayersOnly = on; }
     bool IsShowingStats() const { return m_ShowStats; }
     float GetAnimTime() const { return m_AnimTime; }
     float GetStarClock() const { return m_StarClock; }
@@ -129,27 +143,49 @@ public:
     void EnableTexturing();
     void DisableTexturing();
 
-    // ---- hooks filled by the world drawing, the heads-up display, the orbits, the particles
-    // (each does nothing here) ----
-    virtual void InitStars() {}
-    virtual void ResetOrbits() {}
+    // ---- the parts of a frame: the world drawing, the heads-up display, the orbits, the
+    // particles. Virtual, so that a test can watch the frame's order. ----
+    // The star field is made again (at the next frame, when the view is known).
+    virtual void InitStars();
+    virtual void ResetOrbits();
     // One step of the orbit predictor; false when it has done enough for this frame.
-    virtual bool PredictOrbitStep() { return false; }
-    virtual void ApplyDetailLevel(int /*level*/) {}
+    virtual bool PredictOrbitStep();
+    // 0: everything; 1: plain stars; 2 and above (or below 0): no feeding glow, no particles.
+    virtual void ApplyDetailLevel(int level);
     // Frame steps, in the order Render calls them (into the world batcher unless noted).
-    virtual void DrawOrbits() {}
-    virtual void DrawBlobs() {}
-    virtual void DrawLevelGeometry() {}
-    virtual void DrawStars() {}
-    virtual void DrawIntroScreen() {}
+    // The predicted orbits, drawn at once.
+    virtual void DrawOrbits();
+    // Every visible blob, the player last.
+    virtual void DrawBlobs();
+    // The walls and the exit ring (the ring drawn at once).
+    virtual void DrawLevelGeometry();
+    virtual void DrawStars();
+    // The level introduction's and the hint's cards, with the demonstration creature.
+    virtual void DrawIntroScreen();
     // Every live system of the world's particles, with the alpha of the world's fade^(1/4).
     virtual void DrawParticles();
-    virtual void DrawHUD() {}
-    virtual void DrawLogo(float /*alpha*/, bool /*large*/) {}
-    virtual void DrawTutorialCongrats() {}
-    virtual void DrawTutorialBonus() {}
+    // The gauges, the goal line and the messages over a level, and the music notices.
+    virtual void DrawHUD();
+    virtual void DrawLogo(float alpha, bool large);
+    virtual void DrawTutorialCongrats();
+    virtual void DrawTutorialBonus();
     // At a world point, with the size in world units.
-    virtual void DrawAimArrow(float /*x*/, float /*y*/, float /*size*/) {}
+    virtual void DrawAimArrow(float x, float y, float size);
+
+    // ---- pieces of the world drawing and the overlays ----
+    // One blob in the look of its kind and of its size relative to the player (its radius over
+    // the player's), at the given opacity. A blob of no size draws nothing.
+    void DrawBlob(const CBlob& blob, bool isPlayer, float relativeSize, float alpha);
+    // The gauge of the player's mass against the goal's, into the world batcher in pixels.
+    void DrawSizeGoal(float alpha);
+    // Darkens the view (or a band of the given half width around its centre), drawn at once.
+    void DrawDimmer(float alpha, bool narrow, float halfWidth);
+    // The fade of the orbit display, 0..1.
+    float GetOrbitAlpha() const { return m_OrbitAlpha; }
+    const COrbitPredictor& GetOrbitPredictor() const { return *m_Orbits; }
+    const CStarField& GetStarField() const { return *m_Stars; }
+    // The demonstration creature's particle system, owned here (null when none).
+    const CParticleSystemBase* GetDemoParticles() const { return m_DemoParticles.get(); }
 
     // ================================ lower face ================================
 
@@ -224,6 +260,22 @@ protected:
     virtual bool ReadPixels(int components, int width, int height, uint8_t* out) = 0;
 
 private:
+    // The zoom of the frame's view (1 without one).
+    float Zoom() const;
+    float WorldFade() const;
+    // A square sprite of the texture into the world batcher's current group, less its empty
+    // cells when it is big on screen.
+    void AddSprite(CTexture& texture, float cx, float cy, float half, float degrees);
+    void DrawWall(const ILevelGeom& wall, float thickness);
+    void DrawExitRing();
+    void DrawTimeWarpGauge();
+    void DrawGoalLine(float hud);
+    void DrawEndMessages(float hud);
+    void DrawMusicNotices(float hud);
+    void DrawTutorialPanel(const wchar_t* const* keys, const float* ys, int count, float promptY);
+    void DrawCardLines(const ScriptElement& card, int firstLines);
+    void DrawDemoCreature(const ScriptElement& card);
+    void DropDemoParticles();
     void DrawTextAt(const CTTFont& font, int alignment, float x, float y, const wchar_t* text, int length);
     void DrawFormattedAt(const CTTFont& font, int alignment, float x, float y, const wchar_t* format, va_list args);
     void ViewSizeF(float& width, float& height);
@@ -234,6 +286,11 @@ private:
     void DrawStats();
     void LendParticleLooks();
     bool IsRoundArenaWithVignette() const;
+    // The square of background under a round arena with the level vignette (0: none).
+    float ArenaBackgroundHalfSize() const;
+    bool ArenaBackgroundCoversView() const;
+    // The cells of a picture in a grid of that many cells a side, made once for each picture.
+    const CAlphaCells& CellsOf(const CTexture& texture, int grid);
 
     std::unique_ptr<CBatcher> m_WorldBatcher;
     std::unique_ptr<CBatcher> m_ScreenBatcher;
@@ -245,7 +302,20 @@ private:
     IFrameParts* m_Parts;
     float m_AnimTime = 0.0f;
     float m_StarClock = 0.0f;
+    std::unique_ptr<CStarField> m_Stars;
+    bool m_StarsWanted = true;
+    std::unique_ptr<COrbitPredictor> m_Orbits;
+    float m_OrbitAlpha = 1.0f;
+    // The introduction's demonstration creature's cloud (drawing from a generator of its own)
+    // and the blob it follows.
+    CRandomGenerator m_DemoRandom;
+    std::unique_ptr<CParticleSystemBase> m_DemoParticles;
+    const CBlob* m_DemoBlob = nullptr;
+    std::map<std::pair<const CTexture*, int>, CAlphaCells> m_Cells;
+    // Per-frame warnings are logged once per level.
+    bool m_LoggedUnknownWall = false;
     bool m_ShowStats = false;
+    bool m_FullScreenLayersOnly = false;
     bool m_TexturingOn = false;
     bool m_LoggedNoDevice = false;
 };

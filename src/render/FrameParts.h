@@ -1,4 +1,5 @@
 #pragma once
+#include "core/WideString.h"
 
 class IBlobRenderer;
 
@@ -11,6 +12,11 @@ public:
 
     // The music player is loading a track: the level introduction waits for it.
     virtual bool IsLoadingMusic() const { return false; }
+    // The track playing, for the soundtrack credit: its display name and the seconds it has
+    // played. False when no track is current.
+    virtual bool GetCurrentTrack(CWideString& /*name*/, float& /*playedSeconds*/) const { return false; }
+    // The game is still loading its sounds.
+    virtual bool IsLoadingSounds() const { return false; }
 
     // The start-up splash over the menu world.
     virtual bool HasSplash() const { return false; }

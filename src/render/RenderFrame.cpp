@@ -7,7 +7,9 @@
 #include "game/GameView.h"
 #include "render/Batcher.h"
 #include "render/FrameParts.h"
+#include "render/AlphaCells.h"
 #include "render/Resources.h"
+#include "render/Texture.h"
 #include "sim/World.h"
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr float kOpaqueBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+// The vignettes' disc is left out where it is opaque, in cells of a 16th of its side.
+constexpr int kVignetteCells = 16;
 // The aiming arrow is this many pixels in size at the pointer.
 constexpr float kAimArrowPixels = 12.0f;
 
@@ -27,15 +31,18 @@ void IBlobRenderer::Render(const CGameView& view)
     // The game has eased the zoom and placed the world rectangle of this frame.
     SetOrtho(view.m_ViewLeft, view.m_ViewRight, view.m_ViewBottom, view.m_ViewTop, -g_ArenaBottom, g_ArenaBottom);
     DrawArenaBackground();
+    const bool everything = !m_FullScreenLayersOnly;
 
-    DrawOrbits();
-    DrawBlobs();
-    DrawLevelGeometry();
-    DrawStars();
-    if (!m_Parts->IsLoadingMusic())
-        DrawIntroScreen();
+    if (everything) {
+        DrawOrbits();
+        DrawBlobs();
+        DrawLevelGeometry();
+        DrawStars();
+        if (!m_Parts->IsLoadingMusic())
+            DrawIntroScreen();
+    }
     FlushWorld();
-    if (g_DrawParticlesVar.GetBool()) {
+    if (everything && g_DrawParticlesVar.GetBool()) {
         DrawParticles();
         FlushWorld();
     }
@@ -44,25 +51,29 @@ void IBlobRenderer::Render(const CGameView& view)
 
     // From here the world batcher collects pixel-coordinate overlays, drawn in 2-D mode below.
     DrawScreenVignette();
-    DrawHUD();
-    if (m_World && m_World->m_Zone == 0)
-        DrawMenuWorldOverlays();
+    if (everything) {
+        DrawHUD();
+        if (m_World && m_World->m_Zone == 0)
+            DrawMenuWorldOverlays();
+    }
     Begin2D();
     FlushWorld();
     End2D();
     FlushScreen();
 
-    const GameFlags& flags = GetGameFlags();
-    if (flags.m_CongratsScreen)
-        DrawTutorialCongrats();
-    else if (flags.m_BonusScreen)
-        DrawTutorialBonus();
-    m_Parts->DrawControlSets(*this);
-    m_Parts->DrawNotifications(*this);
-    if (!m_World || !m_World->m_MultiTouch) {
-        float x = 0.0f, y = 0.0f;
-        view.PointerToWorld(x, y);
-        DrawAimArrow(x, y, kAimArrowPixels / view.m_Zoom);
+    if (everything) {
+        const GameFlags& flags = GetGameFlags();
+        if (flags.m_CongratsScreen)
+            DrawTutorialCongrats();
+        else if (flags.m_BonusScreen)
+            DrawTutorialBonus();
+        m_Parts->DrawControlSets(*this);
+        m_Parts->DrawNotifications(*this);
+        if (!m_World || !m_World->m_MultiTouch) {
+            float x = 0.0f, y = 0.0f;
+            view.PointerToWorld(x, y);
+            DrawAimArrow(x, y, kAimArrowPixels / view.m_Zoom);
+        }
     }
 
     FeedFrameGraph();
@@ -78,17 +89,34 @@ bool IBlobRenderer::IsRoundArenaWithVignette() const
            m_World->Geometry(0)->GetKind() == ILevelGeom::kKindCircle;
 }
 
-void IBlobRenderer::Clear() { ClearColorBuffer(IsRoundArenaWithVignette() ? kOpaqueBlack : kBackgroundColor); }
+float IBlobRenderer::ArenaBackgroundHalfSize() const
+{
+    if (!IsRoundArenaWithVignette())
+        return 0.0f;
+    const float r = g_LevelVignetteRadVar.GetFloat() * static_cast<const Circle*>(m_World->Geometry(0))->m_R;
+    return r > 0.0f ? r : 0.0f;
+}
+
+// The arena's square of background covers the whole view: clearing to the background then
+// shows the same for a full screen of fill less.
+bool IBlobRenderer::ArenaBackgroundCoversView() const
+{
+    const float r = ArenaBackgroundHalfSize();
+    return r > 0.0f && m_View && m_View->m_ViewLeft >= -r && m_View->m_ViewRight <= r && m_View->m_ViewBottom >= -r &&
+           m_View->m_ViewTop <= r;
+}
+
+void IBlobRenderer::Clear()
+{
+    ClearColorBuffer(IsRoundArenaWithVignette() && !ArenaBackgroundCoversView() ? kOpaqueBlack : kBackgroundColor);
+}
 
 void IBlobRenderer::DrawArenaBackground()
 {
     SetMatrixStack(MATRIX_MODELVIEW);
     LoadIdentity();
-    if (!IsRoundArenaWithVignette())
-        return;
-    const auto* arena = static_cast<const Circle*>(m_World->Geometry(0));
-    const float r = g_LevelVignetteRadVar.GetFloat() * arena->m_R;
-    if (!(r > 0.0f))
+    const float r = ArenaBackgroundHalfSize();
+    if (!(r > 0.0f) || ArenaBackgroundCoversView())
         return;
     m_WorldBatcher->SetState(nullptr, kAlphaBlend);
     m_WorldBatcher->SetColorV(kBackgroundColor);
@@ -101,21 +129,33 @@ void IBlobRenderer::DrawArenaBackground()
 void IBlobRenderer::DrawLevelVignette()
 {
     CTexture* disc = GetResources().GetTexture(kTexWhiteBlob);
-    if (!m_World || !disc)
+    if (!m_World || !m_View || !disc)
         return;
     const float r = g_LevelVignetteRadVar.GetFloat() * m_World->m_ArenaExtent;
-    if (!(r > 0.0f))
+    if (!(r > 0.0f) || !disc->HasImage())
         return;
     m_WorldBatcher->SetState(disc, kMultiplyByAlphaBlend);
     m_WorldBatcher->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    m_WorldBatcher->AddSquare(0.0f, 0.0f, r);
+    // Only what lies in the view and outside the disc's opaque middle changes the frame.
+    const CGameView& view = *m_View;
+    const bool magnified = 2.0f * r * view.m_Zoom >= static_cast<float>(disc->GetImage()->GetWidth());
+    AddMultiplyingQuad(*m_WorldBatcher, CellsOf(*disc, kVignetteCells), magnified, 0.0f, 0.0f, r, r, view.m_ViewLeft,
+                       view.m_ViewRight, view.m_ViewBottom, view.m_ViewTop);
+}
+
+const CAlphaCells& IBlobRenderer::CellsOf(const CTexture& texture, int grid)
+{
+    CAlphaCells& cells = m_Cells[{&texture, grid}];
+    if (!cells.IsBuiltFor(texture.GetImage().Get()) && !texture.GetImage().IsNull())
+        cells.Build(*texture.GetImage(), grid);
+    return cells;
 }
 
 // Darkens the corners of the screen, in pixels.
 void IBlobRenderer::DrawScreenVignette()
 {
     CTexture* disc = GetResources().GetTexture(kTexWhiteBlob);
-    if (!disc)
+    if (!disc || !disc->HasImage())
         return;
     float w = 0, h = 0;
     ViewSizeF(w, h);
@@ -123,7 +163,8 @@ void IBlobRenderer::DrawScreenVignette()
     const float hx = g_VignetteXRadVar.GetFloat() * w, hy = g_VignetteYRadVar.GetFloat() * h;
     m_WorldBatcher->SetState(disc, kMultiplyByAlphaBlend);
     m_WorldBatcher->SetColor(0.0f, 0.0f, 0.0f, 1.0f);
-    m_WorldBatcher->AddQuad(cx - hx, cy - hy, cx + hx, cy - hy, cx + hx, cy + hy, cx - hx, cy + hy);
+    const bool magnified = 2.0f * std::min(hx, hy) >= static_cast<float>(disc->GetImage()->GetWidth());
+    AddMultiplyingQuad(*m_WorldBatcher, CellsOf(*disc, kVignetteCells), magnified, cx, cy, hx, hy, 0.0f, w, 0.0f, h);
 }
 
 // Behind the main menu: the splash, the logo and the menu.

@@ -69,6 +69,14 @@ struct BatchVertex {
 };
 static_assert(sizeof(BatchVertex) == 24, "the interleaved T2F_C4UB_V3F layout is 24 bytes");
 
+// One vertex of an unbatched coloured line, laid out as ARRAY_C4UB_V2F: colour bytes red,
+// green, blue, alpha, then the position.
+struct LineVertex {
+    uint8_t r, g, b, a;
+    float x, y;
+};
+static_assert(sizeof(LineVertex) == 12, "the interleaved C4UB_V2F layout is 12 bytes");
+
 // The deep indigo behind every world: red 9, green 3.5, blue 33 out of 255.
 inline constexpr float kBackgroundColor[4] = {0.035294f, 0.013725f, 0.129412f, 1.0f};
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "render/Batcher.h"
+#include "render/BlobTextures.h"
 #include "render/RenderDevice.h"
 
 CResources::CResources()
@@ -51,8 +52,26 @@ void CResources::LoadTextures()
 
 void CResources::BuildLayerLists()
 {
-    // The looks of the blob kinds arrive with the world drawing; every list stays empty until
-    // then.
+    for (BlobLayerList& list : m_LayerLists)
+        list.generators.clear();
+    for (const LayerSpec& spec : kLayerTable) {
+        CTexture* texture = GetTexture(spec.m_Texture);
+        std::unique_ptr<BlobTexture> generator;
+        switch (spec.m_Kind) {
+        case ELayerKind::Single:
+            generator = std::make_unique<SingleBlobTexture>(texture, spec.m_Blend, spec.m_Spin, spec.m_AlphaRate,
+                                                            spec.m_AlphaBase, spec.m_AlphaAmp, spec.m_ScaleRate,
+                                                            spec.m_ScaleBase, spec.m_ScaleAmp);
+            break;
+        case ELayerKind::Sparkle:
+            generator = std::make_unique<AnimatedSparkleBlobTexture>(texture, spec.m_Blend, 1.0f);
+            break;
+        case ELayerKind::RepulsorSparkle:
+            generator = std::make_unique<AnimatedRepulsorSparkleBlobTexture>(texture, spec.m_Blend, 1.0f);
+            break;
+        }
+        m_LayerLists[static_cast<size_t>(spec.m_List)].generators.push_back(std::move(generator));
+    }
 }
 
 void CResources::PresizeWorldBatches(CBatcher& batcher)

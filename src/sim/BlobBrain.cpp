@@ -4,6 +4,8 @@
 
 #include "core/Math.h"
 #include "sim/Blob.h"
+#include "sim/BrainPlanSearch.h"
+#include "sim/BrainReach.h"
 #include "sim/SimGlobals.h"
 
 namespace {
@@ -23,6 +25,9 @@ struct TrialSlot {
     float m_X, m_Y, m_VX, m_VY;
 };
 TrialSlot g_TrialSlot;
+
+// The plans of the one decision that runs at a time.
+CPlanSearch g_PlanSearch;
 
 } // namespace
 
@@ -47,18 +52,19 @@ void CBlobBrain::ResetState()
     m_LookX = m_LookY = 0.0f;
 }
 
-void CBlobBrain::Prepare(CBlob* blobs, int32_t blobCount, int32_t selfIndex)
+void CBlobBrain::Prepare(CBlob* blobs, int32_t blobCount, int32_t selfIndex, CBrainIndex* index)
 {
     m_Blobs = blobs;
     m_BlobCount = blobCount;
     m_SelfIndex = selfIndex;
+    m_Index = index;
     m_PlanCount = 0;
     m_PlanOrderBase = 0;
 }
 
-CBlob& CBlobBrain::Self() const
+bool CBlobBrain::DecisionDue() const
 {
-    return m_Blobs[m_SelfIndex];
+    return m_Params && m_NextThinkTime != 0.0f && !(m_NextThinkTime > g_SimClock);
 }
 
 float CBlobBrain::ThinkInterval() const
@@ -103,16 +109,26 @@ void CBlobBrain::CheckClaim(CBlob* blobs, int32_t blobCount, int32_t i)
 
 void CBlobBrain::Claim(int32_t target)
 {
-    if (target >= 0 && target < m_BlobCount && target != m_SelfIndex)
+    if (target >= 0 && target < m_BlobCount && target != m_SelfIndex) {
         m_Blobs[target].m_ClaimedBy = m_SelfIndex;
+        if (m_Index && m_Index->Built())
+            m_Index->Marked(target);
+    }
 }
 
 void CBlobBrain::ReleaseClaims()
 {
-    for (int32_t j = 0; j < m_BlobCount; ++j) {
-        if (m_Blobs[j].m_ClaimedBy == m_SelfIndex)
+    auto release = [this](int32_t j) {
+        if (j < m_BlobCount && m_Blobs[j].m_ClaimedBy == m_SelfIndex)
             m_Blobs[j].m_ClaimedBy = -1;
+    };
+    // The index knows every blob that may carry a mark.
+    if (m_Index && m_Index->Built() && m_Index->Count() == m_BlobCount && m_Index->Blobs() == m_Blobs) {
+        m_Index->ForEachMarked(release);
+        return;
     }
+    for (int32_t j = 0; j < m_BlobCount; ++j)
+        release(j);
 }
 
 void CBlobBrain::ScanThreats()
@@ -122,20 +138,21 @@ void CBlobBrain::ScanThreats()
     m_ThreatFound = false;
     m_ThreatIndex = -1;
     float best = kNever;
-    for (int32_t j = 0; j < m_BlobCount; ++j) {
+    ForEachCandidate(ThreatCandidates(), [&](int32_t j) {
         const CBlob& b = m_Blobs[j];
         if (j == m_SelfIndex || !(b.m_Mass >= self.m_Mass))
-            continue;
+            return true;
         const float gap = self.SeparationAt(b, 0.0f) - b.m_Radius;
         if (!(gap <= reach && gap <= best))
-            continue;
+            return true;
         // Closing in, or still close a second from now.
         if (self.TimeOfClosestApproach(b) >= 0.0f || self.SeparationAt(b, 1.0f) - b.m_Radius <= reach) {
             m_ThreatFound = true;
             m_ThreatIndex = j;
             best = gap;
         }
-    }
+        return true;
+    });
 }
 
 void CBlobBrain::Think(EjectRequest& request, float h)
@@ -188,21 +205,28 @@ void CBlobBrain::Think(EjectRequest& request, float h)
         }
     }
 
-    // Having just eaten, the creature digests: no new hunt this decision.
+    // Having just eaten, the creature digests: no new hunt this decision. A hunt takes the
+    // first safe plan of the list that beats the passive prey by the margin, so plans are
+    // worked out best first and only as far as that.
+    bool hunting = false;
     if (m_HasEaten) {
         m_HasEaten = false;
     } else if (p.m_AlwaysHunts || self.m_Radius < 0.4f * m_Blobs[0].m_Radius) {
-        BuildPlans(wallTime, false);
+        hunting = true;
+        g_PlanSearch.Begin(*this, p.m_PlanMargin * passiveScore);
+        g_PlanSearch.AddView(nullptr, wallTime, false, 0);
         if (bounce.m_Time < kNever) {
             EnterTrialState(bounce);
             const float imageWallTime = self.TimeToArenaWall();
-            BuildPlans(imageWallTime, true);
             LeaveTrialState();
+            g_PlanSearch.AddView(&bounce, imageWallTime, true, m_BlobCount);
         }
     }
 
-    for (int k = 0; k < m_PlanCount && m_Plans[k].m_Score > p.m_PlanMargin * passiveScore; ++k) {
-        BrainPlan& plan = m_Plans[k];
+    int32_t order = 0;
+    while (hunting && m_PlanCount < kMaxBrainPlans && g_PlanSearch.Next(m_Plans[m_PlanCount], order)) {
+        BrainPlan& plan = m_Plans[m_PlanCount];
+        m_PlanOrder[m_PlanCount++] = order;
         if (plan.m_AfterBounce) {
             float impact;
             ReflectVelocity(plan.m_DVX, plan.m_DVY, bounce.m_NormalX, bounce.m_NormalY, impact);

@@ -2,6 +2,9 @@
 #include <cstdint>
 
 class CBlob;
+class CBlobMask;
+class CBrainIndex;
+class CPlanSearch;
 struct WallContact;
 
 // Creature types. The level setup only ever makes these four.
@@ -69,7 +72,11 @@ public:
     CBlobBrain& operator=(const CBlobBrain&) = delete;
 
     void ResetState();
-    void Prepare(CBlob* blobs, int32_t blobCount, int32_t selfIndex);
+    // `index`, when given, holds the same blobs: the decision then looks only at those its
+    // tests could pass, with the same outcome.
+    void Prepare(CBlob* blobs, int32_t blobCount, int32_t selfIndex, CBrainIndex* index = nullptr);
+    // Whether Think will take a decision now (rather than only spin, or schedule the first).
+    bool DecisionDue() const;
     void Think(EjectRequest& request, float h);
     void UpdateLook(float h);
 
@@ -86,8 +93,8 @@ public:
     // Best smaller blob the present course brings close before `limit`, continuing from the
     // best so far (index, score, rate).
     void FindBestPrey(int32_t& index, float& score, float& rate, float limit) const;
-    // Intercept plans against every candidate prey; `wallTime` is the creature's own time to
-    // the wall in the state it is planned from.
+    // Intercept plans against every candidate prey, into m_Plans; `wallTime` is the creature's
+    // own time to the wall in the state it is planned from.
     void BuildPlans(float wallTime, bool afterBounce);
     // Non-negative meeting times after one kick within budget: 0, 1 or 2 of them, t1 <= t2.
     int InterceptTimes(int32_t j, float& t1, float& t2) const;
@@ -111,6 +118,8 @@ public:
     float m_SpinAngle = 0.0f;  // degrees; drawing turns the creature by it
     float m_Excitement = 0.0f; // degrees per second
     float m_LookX = 0.0f, m_LookY = 0.0f;
+    // After a decision, the best of its plans as far as the decision looked at them; after
+    // BuildPlans, the 50 best plans of the calls since Prepare.
     int32_t m_PlanCount = 0;
     BrainPlan m_Plans[kMaxBrainPlans];
     CBlob* m_Blobs = nullptr; // the world's array, not owned
@@ -119,11 +128,24 @@ public:
     const BrainParams* m_Params;
 
 private:
+    friend class CPlanSearch;
     // Where each stored plan came in the order of candidates, which breaks ties of score.
     int32_t m_PlanOrder[kMaxBrainPlans] = {};
     int32_t m_PlanOrderBase = 0;
+    CBrainIndex* m_Index = nullptr; // the step's index of the blobs, when there is one
 
-    CBlob& Self() const;
+    inline CBlob& Self() const; // BrainReach.h
+    // The index, when the creature's own values let its bounds be used; else null.
+    const CBrainIndex* Index() const;
+    // visit(j) for every blob of `candidates` in index order, or every blob when it is null,
+    // while visit answers true (BrainReach.h).
+    template <class Visit>
+    void ForEachCandidate(const CBlobMask* candidates, Visit visit) const;
+    // The blobs that the tests of each scan could pass (BrainReach.cpp); null without an index.
+    const CBlobMask* ThreatCandidates() const;
+    const CBlobMask* CollisionCandidates(float earliest, bool withContact) const;
+    const CBlobMask* PreyCandidates(float score, float limit) const;
+    const CBlobMask* DangerCandidates(float lighter, float horizon) const;
     void ScanThreats();
     // `order` is the candidate's place in the order the plans were found in.
     void InsertPlan(const BrainPlan& plan, int32_t order);

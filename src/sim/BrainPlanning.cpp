@@ -8,6 +8,8 @@
 #include "core/Math.h"
 #include "sim/Blob.h"
 #include "sim/BlobBrain.h"
+#include "sim/BrainPlanSearch.h"
+#include "sim/BrainReach.h"
 #include "sim/SimGlobals.h"
 
 namespace {
@@ -27,13 +29,13 @@ void CBlobBrain::FindEarliestCollision(float& e, int32_t& index, const WallConta
         EnterTrialState(*contact);
     const CBlob& self = Self();
     const float reach = m_Params->m_ReachFactor * self.m_Radius;
-    for (int32_t j = 0; j < m_BlobCount; ++j) {
+    ForEachCandidate(CollisionCandidates(e, contact != nullptr), [&](int32_t j) {
         const CBlob& b = m_Blobs[j];
         if (j == m_SelfIndex || !(self.m_Mass <= b.m_Mass))
-            continue;
+            return true;
         float t;
         if (!self.TimeToContact(b, reach + b.m_Radius, t))
-            continue;
+            return true;
         if (t >= 0.0f) {
             if (t <= e) {
                 index = j;
@@ -43,9 +45,10 @@ void CBlobBrain::FindEarliestCollision(float& e, int32_t& index, const WallConta
             // The image already overlaps the danger zone of a blob it is closing on.
             index = j;
             e = 0.0f;
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     if (contact)
         LeaveTrialState();
 }
@@ -53,16 +56,16 @@ void CBlobBrain::FindEarliestCollision(float& e, int32_t& index, const WallConta
 void CBlobBrain::FindBestPrey(int32_t& index, float& score, float& rate, float limit) const
 {
     const CBlob& self = Self();
-    for (int32_t j = 0; j < m_BlobCount; ++j) {
+    ForEachCandidate(PreyCandidates(score, limit), [&](int32_t j) {
         const CBlob& b = m_Blobs[j];
         if (j == m_SelfIndex || !IsPreySize(b.m_Mass, self.m_Mass) || !(b.m_Mass < self.m_Mass))
-            continue;
+            return true;
         const float t = self.TimeOfClosestApproach(b);
         if (!(t >= 0.0f && t <= limit))
-            continue;
+            return true;
         // At closest approach it must cover at least half of the prey's radius.
         if (self.SeparationAt(b, t) > 0.5f * b.m_Radius + self.m_Radius)
-            continue;
+            return true;
         float s = b.m_Mass / t;
         if (b.m_HasBrain)
             s *= m_Params->m_CreatureBias;
@@ -71,7 +74,8 @@ void CBlobBrain::FindBestPrey(int32_t& index, float& score, float& rate, float l
             index = j;
             rate = (b.m_Mass / self.m_Mass) / t;
         }
-    }
+        return true;
+    });
 }
 
 int CBlobBrain::InterceptTimes(int32_t j, float& t1, float& t2) const
@@ -173,70 +177,16 @@ void CBlobBrain::InsertPlan(const BrainPlan& plan, int32_t order)
         ++m_PlanCount;
 }
 
-namespace {
-
-// A prey that can be reached, with the most its plan could score.
-struct PlanCandidate {
-    int32_t m_Target;
-    float m_T1, m_T2;
-    float m_Bound;
-};
-
-// Scratch of the one decision that runs at a time.
-PlanCandidate g_Candidates[kMaxBlobs];
-
-} // namespace
-
 void CBlobBrain::BuildPlans(float wallTime, bool afterBounce)
 {
-    const CBlob& self = Self();
-    const float push = self.m_EjectSpeed * g_RecoilFactor;
-    const float bias = m_Params->m_CreatureBias;
-    int count = 0;
-    for (int32_t j = 0; j < m_BlobCount; ++j) {
-        const CBlob& b = m_Blobs[j];
-        if (j == m_SelfIndex || !IsPreySize(b.m_Mass, self.m_Mass))
-            continue;
-        float t1 = 0.0f, t2 = 0.0f;
-        const int n = InterceptTimes(j, t1, t2);
-        if (n == 0)
-            continue;
-        // A plan must complete before either of the two reaches the wall.
-        const float limit = std::min(b.TimeToArenaWall(), wallTime);
-        if (t1 > limit)
-            continue;
-        if (n == 1)
-            t2 = 20.0f * t1;
-        t2 = std::min(t2, limit);
-        // Reaching the prey costs mass and takes at least t1, so no plan scores above this.
-        float bound = b.m_Mass / t1;
-        if (b.m_HasBrain)
-            bound *= bias;
-        if (!(bound >= 0.1f))
-            continue;
-        g_Candidates[count++] = {j, t1, t2, bound};
-    }
-    // The most promising first: once 50 plans are stored, a prey whose best case cannot beat
-    // the last of them needs no search. Ties keep index order through the plan order.
-    std::sort(g_Candidates, g_Candidates + count, [](const PlanCandidate& x, const PlanCandidate& y) {
-        return x.m_Bound > y.m_Bound || (x.m_Bound == y.m_Bound && x.m_Target < y.m_Target);
-    });
-    for (int k = 0; k < count; ++k) {
-        const PlanCandidate& c = g_Candidates[k];
-        if (m_PlanCount == kMaxBrainPlans && c.m_Bound < m_Plans[kMaxBrainPlans - 1].m_Score)
-            break;
-        const int32_t j = c.m_Target;
-        const CBlob& b = m_Blobs[j];
-        const float t = OptimiseInterceptTime(j, c.m_T1, c.m_T2);
-        float dvx, dvy;
-        const float w = self.ApproachRate(b, t, &dvx, &dvy);
-        const float fraction = w / (push + w);
-        float score = Utility(b.m_Mass, fraction * self.m_Mass, t);
-        if (b.m_HasBrain)
-            score *= bias;
-        if (score >= 0.1f)
-            InsertPlan({j, t, dvx, dvy, fraction, score, afterBounce}, m_PlanOrderBase + j);
-    }
+    // Every plan of this state that scores 0.1 or more, best first, into the list.
+    CPlanSearch search;
+    search.Begin(*this, -INFINITY);
+    search.AddView(nullptr, wallTime, afterBounce, m_PlanOrderBase);
+    BrainPlan plan;
+    int32_t order;
+    while (search.Next(plan, order))
+        InsertPlan(plan, order);
     m_PlanOrderBase += m_BlobCount;
 }
 
@@ -262,15 +212,16 @@ bool CBlobBrain::PlanIsUnsafe(const BrainPlan& plan, bool afterBounce)
     const float reach = m_Params->m_ReachFactor * self.m_Radius;
     const float horizon = plan.m_Time + m_Params->m_SafetyMargin;
     bool danger = false;
-    for (int32_t j = 0; j < m_BlobCount && !danger; ++j) {
+    ForEachCandidate(DangerCandidates(lighter, horizon), [&](int32_t j) {
         const CBlob& b = m_Blobs[j];
         if (j == m_SelfIndex || !(b.m_Mass >= lighter))
-            continue;
+            return true;
         float t;
         if (!self.TimeToContact(b, reach + b.m_Radius, t))
-            continue;
+            return true;
         danger = t >= 0.0f ? t < horizon : self.TimeOfClosestApproach(b) > 0.0f;
-    }
+        return !danger;
+    });
     if (trial)
         LeaveTrialState();
     // The kick is taken back exactly, so a decision never nudges the creature.

@@ -24,7 +24,13 @@ float PairForce(const CDavodavuva& world, int i, int j, float strength, float& f
 {
     const CBlob& a = world.Blob(i);
     const CBlob& b = world.Blob(j);
-    float dx = b.m_X - a.m_X, dy = b.m_Y - a.m_Y;
+    return PairForceAt(a.m_X, a.m_Y, b.m_X, b.m_Y, b.m_Mass, world.m_GravityExponent, strength, fx, fy, magnitude);
+}
+
+float PairForceAt(float sx, float sy, float bx, float by, float bodyMass, float k, float strength, float& fx,
+                  float& fy, float* magnitude)
+{
+    float dx = bx - sx, dy = by - sy;
     float d = std::sqrt(dx * dx + dy * dy);
     if (!(d > 0.0f)) {
         fx = fy = 0.0f;
@@ -32,8 +38,7 @@ float PairForce(const CDavodavuva& world, int i, int j, float strength, float& f
             *magnitude = 0.0f;
         return 0.0f;
     }
-    const float k = world.m_GravityExponent;
-    float mag = strength * b.m_Mass / DistancePower(d, k, k == 2.0f);
+    float mag = strength * bodyMass / DistancePower(d, k, k == 2.0f);
     fx = mag * dx / d;
     fy = mag * dy / d;
     if (magnitude)
@@ -89,24 +94,49 @@ inline bool ScratchPair(const GravityScratch& g, int i, float S, int j, float k,
     return true;
 }
 
-template <bool kSquare>
-__attribute__((target("avx2"))) void PullFromSources(const GravitySource* sources, int m, int n, float k)
+// Each source's sum starts from its force once the sources before it in the group have pulled
+// it (which the scalar pass did before the source's own turn).
+void StartSums(const GravitySource* sources, int m, float k, bool square, float* accX, float* accY)
 {
-    GravityScratch& g = g_Gravity;
-    // Each source's sum starts from its force once the sources before it have pulled it.
-    float accX[kGravityGroup], accY[kGravityGroup];
+    const GravityScratch& g = g_Gravity;
     for (int b = 0; b < m; ++b) {
         const int i = sources[b].m_Index;
         accX[b] = g.m_FX[i];
         accY[b] = g.m_FY[i];
         for (int a = 0; a < b; ++a) {
             float fx, fy;
-            if (ScratchPair(g, sources[a].m_Index, sources[a].m_S, i, k, kSquare, fx, fy)) {
+            if (ScratchPair(g, sources[a].m_Index, sources[a].m_S, i, k, square, fx, fy)) {
                 accX[b] -= fx;
                 accY[b] -= fy;
             }
         }
     }
+}
+
+// A source's force is its sum, less what the later sources of the group then did to it.
+void FinishSums(const GravitySource* sources, int m, float k, bool square, const float* accX, const float* accY)
+{
+    GravityScratch& g = g_Gravity;
+    for (int b = 0; b < m; ++b) {
+        float fx = accX[b], fy = accY[b];
+        for (int c = b + 1; c < m; ++c) {
+            float cx, cy;
+            if (ScratchPair(g, sources[c].m_Index, sources[c].m_S, sources[b].m_Index, k, square, cx, cy)) {
+                fx -= cx;
+                fy -= cy;
+            }
+        }
+        g.m_FX[sources[b].m_Index] = fx;
+        g.m_FY[sources[b].m_Index] = fy;
+    }
+}
+
+template <bool kSquare>
+__attribute__((target("avx2"))) void PullFromSources(const GravitySource* sources, int m, int n, float k)
+{
+    GravityScratch& g = g_Gravity;
+    float accX[kGravityGroup], accY[kGravityGroup];
+    StartSums(sources, m, k, kSquare, accX, accY);
 
     float sx[kGravityGroup], sy[kGravityGroup], strength[kGravityGroup];
     int32_t index[kGravityGroup];
@@ -191,25 +221,130 @@ __attribute__((target("avx2"))) void PullFromSources(const GravitySource* source
         }
     }
 
-    // A source's force is its sum, less what the later sources of the group then did to it.
-    for (int b = 0; b < m; ++b) {
-        float fx = accX[b], fy = accY[b];
-        for (int c = b + 1; c < m; ++c) {
-            float cx, cy;
-            if (ScratchPair(g, index[c], strength[c], index[b], k, kSquare, cx, cy)) {
-                fx -= cx;
-                fy -= cy;
-            }
-        }
-        g.m_FX[index[b]] = fx;
-        g.m_FY[index[b]] = fy;
+    FinishSums(sources, m, k, kSquare, accX, accY);
+}
+
+// GCC 12 takes the "undefined" pass-through of several 512-bit intrinsics for a value used
+// uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+// Sixteen sources against sixteen blobs at a time, with the exponent 2. Each source's pull on a
+// lane group of blobs is one vector (lanes = blobs), taken from the blobs' forces source after
+// source as in the 8-lane form; the 16 x 16 tile of pulls is then transposed, so that each
+// source's sum (lanes = sources) takes the blobs' pulls one blob after another, in index order.
+constexpr int kWideGroup = 16;
+
+// Rows r[a] (a source's pulls on 16 blobs) become columns (one blob's pulls from 16 sources).
+__attribute__((target("avx512f"))) inline void Transpose16(__m512* r)
+{
+    __m512 t[16];
+    for (int g = 0; g < 16; g += 4) {
+        const __m512 t0 = _mm512_unpacklo_ps(r[g], r[g + 1]), t1 = _mm512_unpackhi_ps(r[g], r[g + 1]);
+        const __m512 t2 = _mm512_unpacklo_ps(r[g + 2], r[g + 3]), t3 = _mm512_unpackhi_ps(r[g + 2], r[g + 3]);
+        t[g] = _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(t0), _mm512_castps_pd(t2)));
+        t[g + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(t0), _mm512_castps_pd(t2)));
+        t[g + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(t1), _mm512_castps_pd(t3)));
+        t[g + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(t1), _mm512_castps_pd(t3)));
+    }
+    // t[4 g + k] now holds, in its 128-bit part c, rows 4 g .. 4 g + 3 of column 4 c + k.
+    for (int k = 0; k < 4; ++k) {
+        const __m512 v0 = _mm512_shuffle_f32x4(t[k], t[4 + k], 0x44), v1 = _mm512_shuffle_f32x4(t[k], t[4 + k], 0xEE);
+        const __m512 v2 = _mm512_shuffle_f32x4(t[8 + k], t[12 + k], 0x44);
+        const __m512 v3 = _mm512_shuffle_f32x4(t[8 + k], t[12 + k], 0xEE);
+        r[k] = _mm512_shuffle_f32x4(v0, v2, 0x88);
+        r[4 + k] = _mm512_shuffle_f32x4(v0, v2, 0xDD);
+        r[8 + k] = _mm512_shuffle_f32x4(v1, v3, 0x88);
+        r[12 + k] = _mm512_shuffle_f32x4(v1, v3, 0xDD);
     }
 }
+
+__attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource* sources, int m, int n)
+{
+    GravityScratch& g = g_Gravity;
+    alignas(64) float accX[kWideGroup] = {}, accY[kWideGroup] = {};
+    StartSums(sources, m, 2.0f, true, accX, accY);
+    __m512 sumX = _mm512_load_ps(accX), sumY = _mm512_load_ps(accY);
+    __m512 sx[kWideGroup], sy[kWideGroup], strength[kWideGroup];
+    __m512i index[kWideGroup];
+    for (int a = 0; a < m; ++a) {
+        const int i = sources[a].m_Index;
+        sx[a] = _mm512_set1_ps(g.m_X[i]);
+        sy[a] = _mm512_set1_ps(g.m_Y[i]);
+        strength[a] = _mm512_set1_ps(sources[a].m_S);
+        index[a] = _mm512_set1_epi32(i);
+    }
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i signBit = _mm512_set1_epi32(static_cast<int32_t>(0x80000000u));
+    int j = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m512 x = _mm512_loadu_ps(g.m_X + j), y = _mm512_loadu_ps(g.m_Y + j);
+        const __m512 mass = _mm512_loadu_ps(g.m_M + j);
+        const __m512i flip = _mm512_and_si512(_mm512_loadu_si512(g.m_Flip + j), signBit);
+        const __mmask16 attractor = _mm512_test_epi32_mask(_mm512_loadu_si512(g.m_Attractor + j),
+                                                           _mm512_loadu_si512(g.m_Attractor + j));
+        const __m512i at = _mm512_add_epi32(_mm512_set1_epi32(j), lane);
+        __m512 forceX = _mm512_loadu_ps(g.m_FX + j), forceY = _mm512_loadu_ps(g.m_FY + j);
+        __m512 tileX[kWideGroup], tileY[kWideGroup];
+        for (int a = 0; a < m; ++a) {
+            const __m512 dx = _mm512_sub_ps(x, sx[a]), dy = _mm512_sub_ps(y, sy[a]);
+            const __m512 d = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)));
+            const __m512 mag = _mm512_div_ps(_mm512_mul_ps(strength[a], mass), _mm512_mul_ps(d, d));
+            // Skipped: the source itself, attractors below it (their pair was done from them),
+            // and blobs at the source's very centre.
+            const __mmask16 self = _mm512_cmpeq_epi32_mask(at, index[a]);
+            const __mmask16 below = _mm512_mask_cmpgt_epi32_mask(attractor, index[a], at);
+            const __mmask16 keep =
+                static_cast<__mmask16>(~(self | below)) & _mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ);
+            const __m512 qx = _mm512_div_ps(_mm512_mul_ps(mag, dx), d);
+            const __m512 qy = _mm512_div_ps(_mm512_mul_ps(mag, dy), d);
+            const __m512 fx = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(qx), flip));
+            const __m512 fy = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(qy), flip));
+            tileX[a] = _mm512_maskz_mov_ps(keep, fx);
+            tileY[a] = _mm512_maskz_mov_ps(keep, fy);
+            forceX = _mm512_sub_ps(forceX, tileX[a]);
+            forceY = _mm512_sub_ps(forceY, tileY[a]);
+        }
+        _mm512_storeu_ps(g.m_FX + j, forceX);
+        _mm512_storeu_ps(g.m_FY + j, forceY);
+        for (int a = m; a < kWideGroup; ++a)
+            tileX[a] = tileY[a] = zero;
+        Transpose16(tileX);
+        Transpose16(tileY);
+        // A skipped pair adds an exact 0, which changes no sum (a sum from +0 is never -0).
+        for (int l = 0; l < 16; ++l) {
+            sumX = _mm512_add_ps(sumX, tileX[l]);
+            sumY = _mm512_add_ps(sumY, tileY[l]);
+        }
+    }
+    _mm512_store_ps(accX, sumX);
+    _mm512_store_ps(accY, sumY);
+    for (; j < n; ++j) {
+        for (int a = 0; a < m; ++a) {
+            float fx, fy;
+            if (!ScratchPair(g, sources[a].m_Index, sources[a].m_S, j, 2.0f, true, fx, fy))
+                continue;
+            accX[a] += fx;
+            accY[a] += fy;
+            g.m_FX[j] -= fx;
+            g.m_FY[j] -= fy;
+        }
+    }
+    FinishSums(sources, m, 2.0f, true, accX, accY);
+}
+
+#pragma GCC diagnostic pop
 
 void PullFromSources(const GravitySource* sources, int m, int n, float k)
 {
     if (m <= 0)
         return;
+    if (k == 2.0f && VectorLanes() == EVectorLanes::Sixteen) {
+        PullFromSourcesWide(sources, m, n);
+        return;
+    }
     if (k == 2.0f)
         PullFromSources<true>(sources, m, n, k);
     else
@@ -234,7 +369,8 @@ void CDavodavuva::ApplyGravity()
     for (int i = 0; i < n && sources < 8; ++i)
         sources += m_Blobs[i].m_IsAttractor || m_Blobs[i].m_IsRepulsor;
     const bool lanes = sources >= 8 && VectorLanes() != EVectorLanes::Four;
-    GravitySource group[kGravityGroup];
+    GravitySource group[kWideGroup];
+    const int groupSize = k == 2.0f && VectorLanes() == EVectorLanes::Sixteen ? kWideGroup : kGravityGroup;
     int grouped = 0;
     if (lanes) {
         GravityScratch& g = g_Gravity;
@@ -277,7 +413,7 @@ void CDavodavuva::ApplyGravity()
 #ifdef TARVO_GRAVITY_AVX2
         if (lanes) {
             group[grouped++] = GravitySource{i, S};
-            if (grouped == kGravityGroup) {
+            if (grouped == groupSize) {
                 PullFromSources(group, grouped, n, k);
                 grouped = 0;
             }
@@ -351,14 +487,19 @@ void CDavodavuva::ApplyGravity()
 
 bool ComputeOrbitElements(const CDavodavuva& world, int a, int b, OrbitElements& out)
 {
-    out = OrbitElements();
     const CBlob& A = world.Blob(a);
     const CBlob& B = world.Blob(b);
-    float rx = A.m_X - B.m_X, ry = A.m_Y - B.m_Y;
-    float vx = A.m_VX, vy = A.m_VY;
+    return ComputeOrbitElementsAt(A.m_X, A.m_Y, A.m_VX, A.m_VY, B.m_X, B.m_Y, world.m_GravityConstant * B.m_Mass, out);
+}
+
+bool ComputeOrbitElementsAt(float ax, float ay, float avx, float avy, float bx, float by, float gm,
+                            OrbitElements& out)
+{
+    out = OrbitElements();
+    float rx = ax - bx, ry = ay - by;
+    float vx = avx, vy = avy;
     float r = Normalize2D(rx, ry);
     float v = Normalize2D(vx, vy);
-    float gm = world.m_GravityConstant * B.m_Mass;
     // No speed, no distance or no pull: nothing closes the orbit.
     if (!(r > 0.0f) || !(v > 0.0f) || !(gm > 0.0f))
         return false;

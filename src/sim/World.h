@@ -5,6 +5,7 @@
 
 #include "core/WideString.h"
 #include "sim/Blob.h"
+#include "sim/BrainIndex.h"
 #include "sim/LevelGeom.h"
 #include "sim/SimGlobals.h"
 #include "sim/SortedList.h"
@@ -157,6 +158,9 @@ public:
 
     void RaiseEvent(int event, float a, float b);
     const WorldCensus& Census() const { return m_Census; }
+    // Creatures decide with the step's index of the blobs (the default), or by looking at every
+    // blob; the outcome is the same, which tests compare.
+    void UseBrainIndex(bool use) { m_UseBrainIndex = use; }
 
     // ---- the record ----
     WorldEventCallback m_EventCallback;
@@ -374,6 +378,9 @@ private:
 
     SortedList m_List;
     WorldCensus m_Census;
+    // The blobs as the creatures see them, while the brains' pass runs (RunBrains).
+    CBrainIndex m_BrainIndex;
+    bool m_UseBrainIndex = true;
     // The player's x and y before the census pass moved it (while m_PlayerMoved).
     float m_PlayerBeforeMotion[2] = {};
     bool m_PlayerMoved = false;

@@ -57,6 +57,8 @@ void CDavodavuva::RemoveBlob(int i)
     // Whoever listened to the vanished blob falls back to the player.
     ReplaceTracked(i, 0);
 
+    if (m_BrainIndex.Built())
+        m_BrainIndex.Move(last, i);
     if (i != last) {
         CBlob& moved = m_Blobs[last];
         hole.MoveFrom(moved);

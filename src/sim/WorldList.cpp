@@ -318,11 +318,24 @@ void CDavodavuva::RelinkChanged(int lo, int hi)
     const int n = m_List.m_Count;
     uint64_t* const changed = m_List.m_Bits;
     const int wLo = std::max(lo - 1, 0) >> 6, wHi = std::min(hi + 1, n - 1) >> 6;
+    const int32_t* const order = m_List.m_Order;
+    const int32_t* const before = m_List.m_Before;
     for (int w = wLo; w <= wHi + 1; ++w) {
         uint64_t c = 0;
         const int end = std::min((w << 6) + 63, hi);
-        for (int p = std::max(w << 6, lo); p <= end; ++p)
-            c |= static_cast<uint64_t>(m_List.m_Order[p] != m_List.m_Before[p]) << (p & 63);
+        int p = std::max(w << 6, lo);
+        for (; p <= end && (p & 3); ++p)
+            c |= static_cast<uint64_t>(order[p] != before[p]) << (p & 63);
+#if defined(__SSE2__)
+        // Four positions to a compare.
+        for (; p + 3 <= end; p += 4) {
+            const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(order + p)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + p)));
+            c |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(same)) ^ 0xF) << (p & 63);
+        }
+#endif
+        for (; p <= end; ++p)
+            c |= static_cast<uint64_t>(order[p] != before[p]) << (p & 63);
         changed[w] = c;
     }
     uint64_t below = 0; // the changed bit just below this word

@@ -207,7 +207,9 @@ CDavodavuva::StepKinds CDavodavuva::ClearForcesAndCount(float dt)
 void CDavodavuva::RunBrains(float h)
 {
     // The creatures' call point: each brain looks at the world and may ask to eject. On the
-    // way, a prey mark whose creature is gone or hunts elsewhere is dropped.
+    // way, a prey mark whose creature is gone or hunts elsewhere is dropped. The index of the
+    // blobs is built when the first decision of the step is due, and kept up with every
+    // ejection.
     for (int i = 0; i < m_BlobCount; ++i) {
         CBlob& b = m_Blobs[i];
         if (b.m_ClaimedBy >= 0)
@@ -219,14 +221,19 @@ void CDavodavuva::RunBrains(float h)
         CBlobBrain* brain = b.m_Brain;
         if (!brain)
             continue;
+        if (!m_BrainIndex.Built() && m_UseBrainIndex && m_BlobCount >= CBrainIndex::kMinBlobs && brain->DecisionDue())
+            m_BrainIndex.Build(m_Blobs, m_BlobCount);
         EjectRequest request;
-        brain->Prepare(m_Blobs, m_BlobCount, i);
+        brain->Prepare(m_Blobs, m_BlobCount, i, m_BrainIndex.Built() ? &m_BrainIndex : nullptr);
         request.m_Fraction = 0.0f;
         brain->Think(request, h);
         brain->UpdateLook(h);
-        if (request.m_Fraction > 0.0f)
+        if (request.m_Fraction > 0.0f) {
             Eject(i, request.m_DirX, request.m_DirY, request.m_Fraction, false);
+            m_BrainIndex.Sync(i, m_BlobCount);
+        }
     }
+    m_BrainIndex.Drop();
 }
 
 CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h, float animStep)

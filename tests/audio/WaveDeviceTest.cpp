@@ -240,42 +240,49 @@ TEST_P(LayerOutputTest, LayersThatStartTogetherStayTogether)
     // Bursts are compared from here on, at full gain.
     const int64_t settled = m_Backend.GetDeviceFrame();
     ASSERT_GT(settled, 0);
-    RunFor(1.2);
+    // Long enough on each side of the pause for at least two whole bursts (two a second) past
+    // the margins left out around it, whatever the bursts' phase.
+    RunFor(1.6);
     const int64_t pausedAt = m_Backend.GetDeviceFrame();
     m_Sound->SetMusicPaused(true);
     const int64_t pauseEnd = pausedAt + kRate * 3 / 10;
     WaitFor([&] { return m_Backend.GetDeviceFrame() >= pauseEnd; }, 10.0);
     m_Sound->SetMusicPaused(false);
     const int64_t resumedAt = m_Backend.GetDeviceFrame();
-    RunFor(1.2);
+    RunFor(1.6);
     const std::vector<float> out = Output();
 
-    std::vector<std::vector<size_t>> onsets;
-    for (int i = 0; i < layers; ++i) {
-        std::vector<size_t> all = Onsets(out, kLayerPitches[i]), later;
-        // A burst cut by the pause is no fair comparison: the bursts around it are left out.
-        for (size_t at : all) {
-            const auto frame = static_cast<int64_t>(at);
-            if (frame > settled && (frame < pausedAt - kRate / 4 || frame > resumedAt + kRate * 3 / 10))
-                later.push_back(at);
-        }
-        onsets.push_back(later);
+    // The first layer's bursts, less those cut by the pause (and the ones around it), are the
+    // reference; every other layer's burst is the one nearest to each of them, so that a burst
+    // at the edge of the left-out span counts for all layers or for none.
+    std::vector<size_t> reference;
+    for (size_t at : Onsets(out, kLayerPitches[0])) {
+        const auto frame = static_cast<int64_t>(at);
+        if (frame > settled && (frame < pausedAt - kRate / 4 || frame > resumedAt + kRate * 3 / 10))
+            reference.push_back(at);
     }
-    ASSERT_GE(onsets[0].size(), 4u);
+    ASSERT_GE(reference.size(), 4u);
     for (int i = 1; i < layers; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(onsets[static_cast<size_t>(i)].size(), onsets[0].size());
+        const std::vector<size_t> all = Onsets(out, kLayerPitches[i]);
+        ASSERT_FALSE(all.empty());
+        const auto apart = [&](size_t k) {
+            long best = 0;
+            for (size_t at : all) {
+                const long d = static_cast<long>(at) - static_cast<long>(reference[k]);
+                if (at == all.front() || std::labs(d) < std::labs(best))
+                    best = d;
+            }
+            return best;
+        };
         // Together: well within one mixer update (1024 frames), which is what a start in
         // separate calls can cost; the detector itself reads each pitch's onset a little
         // differently. Staying together: the same distance at every burst, give or take what a
         // loaded machine's mixer thread can slip in between the sources of one pause or resume
         // (seen: 96 frames), still far below what separate calls cost.
-        const auto apart = [&](size_t k) {
-            return static_cast<long>(onsets[static_cast<size_t>(i)][k]) - static_cast<long>(onsets[0][k]);
-        };
         EXPECT_LE(std::labs(apart(0)), 256);
-        for (size_t k = 1; k < onsets[0].size(); ++k)
-            EXPECT_LE(std::labs(apart(k) - apart(0)), 256) << "burst " << k << " at frame " << onsets[0][k];
+        for (size_t k = 1; k < reference.size(); ++k)
+            EXPECT_LE(std::labs(apart(k) - apart(0)), 256) << "burst " << k << " at frame " << reference[k];
     }
 }
 

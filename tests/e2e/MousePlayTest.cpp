@@ -235,7 +235,9 @@ TEST(MousePlay, AFreshStartIsPlayedFromTheSplashToTheExitPageAndTheNextStartShow
         // The intro zone opens under the pointer: its second level is locked (red). The zone,
         // clicked on the map, starts its first level, which is won with the mouse.
         lockedLevel = IntroSecondLevelGreen(p, map, before);
-        EXPECT_LT(lockedLevel, 70.0);
+        // Red, though the world drifting behind the map tints it a little (the open level's
+        // green is checked against it below).
+        EXPECT_LT(lockedLevel, 80.0);
         int x = 0, y = 0;
         map.Zone(1, x, y);
         p.ClickAt(x, y);

@@ -7,6 +7,7 @@
 #include "render/TargaIO.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,40 +21,6 @@ const std::vector<std::string> kWindowed = {"window", "nosplash", "nosound"};
 // A point inside the windowed and the fullscreen window alike: with no window manager the
 // keyboard follows the pointer, so keys reach whichever window is under it.
 const std::vector<std::string> kPointerIntoWindow = {"xdotool", "mousemove", "640", "360"};
-
-std::string UserDir(const CTempDir& home) { return home.Path() + "/.Tarvo/"; }
-
-void WriteUserBindings(const CTempDir& home, const std::string& text)
-{
-    fs::create_directories(UserDir(home));
-    WriteFileBytes(UserDir(home) + "UserBindings.cfg", text);
-}
-
-CSmartPtr<CImage> ReadPicture(const std::string& path)
-{
-    const std::string bytes = ReadFileBytes(path);
-    return DecodeTarga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, L"test picture");
-}
-
-bool FileAppears(const std::string& path)
-{
-    return WaitUntil([&] { return fs::exists(path); });
-}
-
-unsigned long WaitForGameWindow(const CPrivateXServer& x)
-{
-    std::vector<unsigned long> windows;
-    WaitUntil([&] { return !(windows = FindGameWindows(x.Display())).empty(); });
-    return windows.empty() ? 0 : windows.front();
-}
-
-CGameStats ReadStats(const CTempDir& home)
-{
-    CGameStats stats;
-    const std::string bytes = ReadFileBytes(UserDir(home) + "Tarvo.sta");
-    EXPECT_TRUE(stats.ReadStatsBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())));
-    return stats;
-}
 
 TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
 {
@@ -76,25 +43,25 @@ TEST(WindowedGame, ShowsTheMenuWorldTakesKeysAndClicksAndEndsWhenClosed)
     // The windowed game leaves 100 pixels of the 1280 x 720 screen free.
     ASSERT_EQ(picture->GetWidth(), 1180);
     ASSERT_EQ(picture->GetHeight(), 620);
-    ASSERT_EQ(picture->GetFormat(), PF_RGB888);
-    // The menu world's background, above the map of zones (whose buttons drift and glow).
-    const uint8_t* centre = picture->GetPixels() + ((619 - 45) * 1180 + 590) * 3;
-    EXPECT_NEAR(centre[0], 9, 1);
-    EXPECT_NEAR(centre[1], 3, 1);
-    EXPECT_NEAR(centre[2], 33, 1);
+    // The menu world behind the map of zones, whose buttons drift and glow.
+    ExpectGameFrame(*picture, "the menu world");
 
     // What the X server shows of the window is the same picture (its rows top first).
     const std::string raw = home.Path() + "/window.rgb";
     ASSERT_EQ(RunTool(x.Display(), {"import", "-window", std::to_string(window), "-depth", "8", "rgb:" + raw}), 0);
     const std::string shown = ReadFileBytes(raw);
     ASSERT_EQ(shown.size(), picture->GetByteSize());
-    // The map moves from frame to frame, so the two pictures are compared in the band above
-    // it, which stays the same.
-    size_t differing = 0;
-    for (int row = 0; row < 45; ++row)
-        differing += std::memcmp(shown.data() + static_cast<size_t>(row) * 1180 * 3,
-                                 picture->GetPixels() + static_cast<size_t>(619 - row) * 1180 * 3, 1180 * 3) != 0;
-    EXPECT_EQ(differing, 0u) << "rows that differ";
+    // The world and the map move from frame to frame: the frame shown a moment later differs
+    // a little (the stars and the motes have moved on), the picture upside down a lot.
+    double difference = 0, flipped = 0;
+    for (int row = 0; row < 620; ++row)
+        for (int i = 0; i < 1180 * 3; ++i) {
+            const int shownByte = static_cast<uint8_t>(shown[static_cast<size_t>(row) * 1180 * 3 + static_cast<size_t>(i)]);
+            difference += std::abs(shownByte - picture->GetPixels()[static_cast<size_t>(619 - row) * 1180 * 3 +
+                                                                    static_cast<size_t>(i)]);
+            flipped += std::abs(shownByte - picture->GetPixels()[static_cast<size_t>(row) * 1180 * 3 + static_cast<size_t>(i)]);
+        }
+    EXPECT_LT(difference, flipped / 2) << "the window shows the picture, and the right way up";
 
     // A click goes through the key bindings too (the middle button, bound above).
     ASSERT_EQ(RunTool(x.Display(), {"xdotool", "click", "2"}), 0);
@@ -211,8 +178,7 @@ TEST(RunnerDrawingMode, WritesTheFramesOfAScriptThatPlaysAsWithoutDrawing)
         ASSERT_FALSE(picture.IsNull()) << shot.name;
         EXPECT_EQ(picture->GetWidth(), shot.width);
         EXPECT_EQ(picture->GetHeight(), shot.height);
-        const size_t centre = (static_cast<size_t>(shot.height / 2 * shot.width + shot.width / 2)) * 3;
-        EXPECT_NEAR(picture->GetPixels()[centre + 2], 33, 1) << shot.name << ": the indigo behind the world";
+        ExpectGameFrame(*picture, shot.name);
     }
 
     // Drawing changes nothing in the run; without it a screenshot is refused.

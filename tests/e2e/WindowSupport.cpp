@@ -1,6 +1,11 @@
 #include "WindowSupport.h"
 
+#include "progress/GameStats.h"
+#include "render/Image.h"
+#include "render/TargaIO.h"
 #include "support/XCloseRequest.h"
+
+#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -280,6 +286,80 @@ bool SendCloseRequest(const std::string& display, unsigned long window)
     const bool sent = SendCloseRequest(d, window);
     XCloseDisplay(d);
     return sent;
+}
+
+std::string UserDir(const CTempDir& home) { return home.Path() + "/.Tarvo/"; }
+
+void WriteUserBindings(const CTempDir& home, const std::string& text)
+{
+    std::filesystem::create_directories(UserDir(home));
+    WriteFileBytes(UserDir(home) + "UserBindings.cfg", text);
+}
+
+CSmartPtr<CImage> ReadPicture(const std::string& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    return DecodeTarga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, L"test picture");
+}
+
+// A frame of the game: the deep indigo behind the world dominates (blue well above red and
+// green on the average), with something drawn on it (not one colour).
+void ExpectGameFrame(const CImage& picture, const std::string& what)
+{
+    ASSERT_EQ(picture.GetFormat(), PF_RGB888);
+    const size_t n = picture.GetByteSize() / 3;
+    double sum[3] = {};
+    bool varied = false;
+    const uint8_t* p = picture.GetPixels();
+    for (size_t i = 0; i < n; ++i) {
+        for (int c = 0; c < 3; ++c)
+            sum[c] += p[i * 3 + static_cast<size_t>(c)];
+        varied = varied || std::memcmp(p + i * 3, p, 3) != 0;
+    }
+    EXPECT_GT(sum[2] / static_cast<double>(n), sum[0] / static_cast<double>(n) + 5.0) << what;
+    EXPECT_GT(sum[2] / static_cast<double>(n), sum[1] / static_cast<double>(n) + 5.0) << what;
+    EXPECT_TRUE(varied) << what;
+}
+
+bool FileAppears(const std::string& path)
+{
+    return WaitUntil([&] { return std::filesystem::exists(path); });
+}
+
+unsigned long WaitForGameWindow(const CPrivateXServer& x)
+{
+    std::vector<unsigned long> windows;
+    WaitUntil([&] { return !(windows = FindGameWindows(x.Display())).empty(); });
+    return windows.empty() ? 0 : windows.front();
+}
+
+CGameStats ReadStats(const CTempDir& home)
+{
+    CGameStats stats;
+    const std::string bytes = ReadFileBytes(UserDir(home) + "Tarvo.sta");
+    EXPECT_TRUE(stats.ReadStatsBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())));
+    return stats;
+}
+
+size_t ColourCount(const CImage& picture)
+{
+    std::vector<uint32_t> seen;
+    const uint8_t* p = picture.GetPixels();
+    for (size_t i = 0; i + 2 < picture.GetByteSize(); i += 3 * 97) {
+        const uint32_t c = static_cast<uint32_t>(p[i]) | static_cast<uint32_t>(p[i + 1]) << 8 |
+                           static_cast<uint32_t>(p[i + 2]) << 16;
+        if (std::find(seen.begin(), seen.end(), c) == seen.end())
+            seen.push_back(c);
+    }
+    return seen.size();
+}
+
+size_t DifferingPixels(const CImage& a, const CImage& b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < a.GetByteSize() && i + 2 < b.GetByteSize(); i += 3)
+        n += std::memcmp(a.GetPixels() + i, b.GetPixels() + i, 3) != 0;
+    return n;
 }
 
 } // namespace tarvo_test

@@ -4,7 +4,11 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "core/RefCount.h"
 #include "support/TestSupport.h"
+
+class CGameStats;
+class CImage;
 
 namespace tarvo_test {
 
@@ -72,5 +76,23 @@ bool WaitUntil(const std::function<bool()>& condition);
 std::vector<unsigned long> FindGameWindows(const std::string& display);
 // A window manager's close button: WM_PROTOCOLS with WM_DELETE_WINDOW sent to the window.
 bool SendCloseRequest(const std::string& display, unsigned long window);
+
+// The user's directory of a test's HOME, and its own key bindings there.
+std::string UserDir(const CTempDir& home);
+void WriteUserBindings(const CTempDir& home, const std::string& text);
+// A TGA picture the game wrote, read with the game's reader (null when it does not read).
+CSmartPtr<CImage> ReadPicture(const std::string& path);
+// A frame of the game: the deep indigo behind the world dominates (blue well above red and
+// green on the average), with something drawn on it (not one colour).
+void ExpectGameFrame(const CImage& picture, const std::string& what);
+// Distinct colours among a sample of a frame's pixels (RGB).
+size_t ColourCount(const CImage& picture);
+// Pixels that differ between two frames of the same size (RGB).
+size_t DifferingPixels(const CImage& a, const CImage& b);
+bool FileAppears(const std::string& path);
+// The first of the game's windows to appear on the server (0 after a minute without one).
+unsigned long WaitForGameWindow(const CPrivateXServer& x);
+// The statistics file of a test's HOME.
+CGameStats ReadStats(const CTempDir& home);
 
 } // namespace tarvo_test

@@ -214,7 +214,7 @@ TEST_F(GameInLevel, TheLevelCompleteMessageNotesWhenItFirstShows)
         if (c.card)
             m_Game->TutorialScript()->AddElement(new ScriptElement);
         Flags().m_Paused = c.paused;
-        m_Game->m_HudFade = 1.0f;
+        m_Game->View().m_HudFade = 1.0f;
         m_Game->DrawFrame();
         EXPECT_EQ(m_World->m_HudTimer, -1.0f);
     }
@@ -222,14 +222,14 @@ TEST_F(GameInLevel, TheLevelCompleteMessageNotesWhenItFirstShows)
 
 TEST_F(GameInLevel, TheHudFadesInOverTenFramesOnceTheCardsAreGone)
 {
-    m_Game->m_HudFade = 0.0f;
+    m_Game->View().m_HudFade = 0.0f;
     for (int i = 1; i <= 12; ++i) {
         m_Game->DrawFrame();
-        EXPECT_NEAR(m_Game->m_HudFade, std::min(1.0f, 0.1f * static_cast<float>(i)), 1e-5f);
+        EXPECT_NEAR(m_Game->View().m_HudFade, std::min(1.0f, 0.1f * static_cast<float>(i)), 1e-5f);
     }
     g_DrawHUDVar.SetInt(0, false);
     m_Game->DrawFrame();
-    EXPECT_NEAR(m_Game->m_HudFade, 0.9f, 1e-5f);
+    EXPECT_NEAR(m_Game->View().m_HudFade, 0.9f, 1e-5f);
 }
 
 TEST_F(GameInLevel, PauseAndTheMenus)

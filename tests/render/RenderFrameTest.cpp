@@ -6,6 +6,8 @@
 #include "render/Batcher.h"
 #include "render/Font.h"
 #include "render/FrameParts.h"
+#include "render/Image.h"
+#include "render/AlphaCells.h"
 #include "sim/SimGlobals.h"
 #include "sim/World.h"
 #include "support/TestSupport.h"
@@ -254,6 +256,87 @@ TEST_F(RenderFrame, ARoundArenaWithTheVignetteSitsInAnIndigoDiscOnBlack)
         EXPECT_EQ(disc.vertices[2].y, 170.0f);
         EXPECT_EQ(disc.vertices[0].color, PackColor(kBackgroundColor[0], kBackgroundColor[1], kBackgroundColor[2], 1));
     }
+    // A view the indigo square covers whole: the clear paints the indigo, for a screen less fill.
+    m_World->ClearGeometry();
+    m_World->AddGeometry(std::make_unique<Circle>(0.0f, 0.0f, 1000.0f));
+    m_Renderer.ClearRecord();
+    m_Renderer.Render(m_View);
+    EXPECT_EQ(m_Renderer.CallsStartingWith("Clear"), std::vector<std::string>{kClearToBackground});
+    for (const DrawnBatch& batch : m_Renderer.m_Draws)
+        EXPECT_TRUE(batch.textured) << "no square of background";
+}
+
+// Cells of a picture that change nothing when drawn are left out: the opaque ones where the
+// picture multiplies the frame by its alpha (the vignettes), the empty ones of a big sprite.
+TEST(AlphaCells, OnlyCellsThatChangeThePictureAreDrawn)
+{
+    // 32 x 32 texels in cells of 2 x 2: opaque but for a transparent ring four texels wide and
+    // one transparent texel at (17, 9). A cell's texels and their neighbours decide.
+    std::vector<uint8_t> pixels(32 * 32 * 4, 255);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (x < 4 || y < 4 || x >= 28 || y >= 28 || (x == 17 && y == 9))
+                pixels[static_cast<size_t>(y * 32 + x) * 4 + 3] = 0;
+    CSmartPtr<CImage> image = CImage::Create(PF_RGBA8888, 32, 32, pixels);
+    CAlphaCells cells;
+    cells.Build(*image, 16);
+    EXPECT_TRUE(cells.IsBuiltFor(image.Get()));
+    struct Case {
+        int column, row;
+        bool opaque, empty;
+    } cases[] = {
+        {0, 5, false, true},  {1, 5, false, false}, {2, 5, false, false}, {3, 5, true, false},
+        {8, 4, false, false}, {9, 4, false, false}, {10, 4, true, false}, {15, 15, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cells.IsOpaque(c.column, c.row), c.opaque) << c.column << " " << c.row;
+        EXPECT_EQ(cells.IsEmpty(c.column, c.row), c.empty) << c.column << " " << c.row;
+    }
+
+    CBatcher batcher;
+    batcher.SetState(nullptr, kMultiplyByAlphaBlend);
+    const auto quads = [&](const std::function<void()>& add) {
+        batcher.Clear();
+        add();
+        return batcher.GetCurrent().count / 6;
+    };
+    int notOpaque = 0;
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            notOpaque += !cells.IsOpaque(column, row);
+    const auto multiplying = [&](bool skip, float left) {
+        return [&, skip, left] { AddMultiplyingQuad(batcher, cells, skip, 0, 0, 16, 16, left, 16, -16, 16); };
+    };
+    EXPECT_EQ(quads(multiplying(false, -16.0f)), 256);
+    EXPECT_EQ(quads(multiplying(true, -16.0f)), notOpaque);
+    EXPECT_EQ(quads(multiplying(false, 8.5f)), 16 * 4) << "the columns the box shows";
+    // The sprite: one run of cells in each of the 14 rows that are not wholly empty.
+    EXPECT_EQ(quads([&] { AddSpriteCells(batcher, cells, 0, 0, 16, 0); }), 14);
+
+    // A sprite with no empty cell covers the very square AddRotatedSquare gives, turned alike.
+    CSmartPtr<CImage> solid = CImage::Create(PF_RGBA8888, 8, 8, std::vector<uint8_t>(8 * 8 * 4, 255));
+    CAlphaCells full;
+    full.Build(*solid, 4);
+    batcher.Clear();
+    batcher.AddRotatedSquare(3.0f, -2.0f, 5.0f, 30.0f);
+    const BatchVertex* whole = batcher.GetCurrent().vertices;
+    const BatchVertex a = whole[0], c = whole[2];
+    batcher.Clear();
+    AddSpriteCells(batcher, full, 3.0f, -2.0f, 5.0f, 30.0f);
+    ASSERT_EQ(batcher.GetCurrent().count, 4 * 6);
+    const BatchVertex* split = batcher.GetCurrent().vertices;
+    EXPECT_NEAR(split[0].x, a.x, 1e-5f);
+    EXPECT_NEAR(split[0].y, a.y, 1e-5f);
+    EXPECT_NEAR(split[3 * 6 + 2].x, c.x, 1e-5f);
+    EXPECT_NEAR(split[3 * 6 + 2].y, c.y, 1e-5f);
+    EXPECT_EQ(split[3 * 6 + 2].u, 1.0f);
+    EXPECT_EQ(split[3 * 6 + 2].v, 1.0f);
+
+    // A picture that is not RGBA has neither kind of cell.
+    CSmartPtr<CImage> grey = CImage::Create(PF_L8, 4, 4, std::vector<uint8_t>(16, 255));
+    cells.Build(*grey, 16);
+    EXPECT_FALSE(cells.IsOpaque(8, 8));
+    EXPECT_FALSE(cells.IsEmpty(8, 8));
 }
 
 TEST_F(RenderFrame, TexturingIsSwitchedOnlyWhenItChanges)

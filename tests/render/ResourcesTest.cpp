@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,8 @@ TEST(Resources, LoadsTheTablesOnceAndMakesTheWorldsGroupsInTheirOrder)
 {
     CTempHome home;
     CScopedFakeDevice device;
-    tarvo_test::WriteFileBytes(home.InstallDir() + "Textures/whiteblob.tga", SmallTarga());
+    for (const TextureTableEntry& entry : kTextureTable)
+        tarvo_test::WriteFileBytes(home.InstallDir() + "Textures/" + CWideString(entry.m_File).ToUtf8(), SmallTarga());
     std::filesystem::create_directories(home.InstallDir() + "Fonts");
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                home.InstallDir() + "Fonts/" + CWideString(kFontFile).ToUtf8());
@@ -42,11 +44,17 @@ TEST(Resources, LoadsTheTablesOnceAndMakesTheWorldsGroupsInTheirOrder)
     store.Load(renderer.GetWorldBatcher());
     EXPECT_TRUE(log.Contains(L"Loading textures"));
     EXPECT_TRUE(log.Contains(L"Loading fonts"));
+    EXPECT_FALSE(log.Contains(L"error")) << CWideString(log.Text().c_str()).ToUtf8();
 
     CTexture* disc = store.GetTexture(kTexWhiteBlob);
     ASSERT_NE(disc, nullptr);
     EXPECT_TRUE(disc->HasImage());
     EXPECT_FLOAT_EQ(disc->GetScale(), 1.3f);
+    // A file loaded twice is two textures: the sparkle overlays and the trails keep their own
+    // scale and their own groups.
+    ASSERT_NE(store.GetTexture(kTexAnimSparkle), store.GetTexture(kTexTrailSparkle));
+    EXPECT_FLOAT_EQ(store.GetTexture(kTexAnimSparkle)->GetScale(), 1.1f);
+    EXPECT_FLOAT_EQ(store.GetTexture(kTexTrailSparkle)->GetScale(), 1.0f);
     for (int i = 0; i < kFontCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(store.GetFont(i).IsLoaded());
@@ -57,29 +65,34 @@ TEST(Resources, LoadsTheTablesOnceAndMakesTheWorldsGroupsInTheirOrder)
     EXPECT_FALSE(store.GetFont(kFontCount).IsLoaded());
     EXPECT_FALSE(store.GetFont(-1).IsLoaded());
 
-    // Every group of the table, in its order: additive groups in the batcher's additive list.
+    // The groups exist in the table's order, alpha groups before additive ones, each with its
+    // room reserved: that order is the stacking order of the world.
+    std::vector<const WorldBatchEntry*> alpha, additive;
+    for (const WorldBatchEntry& entry : kWorldBatchOrder)
+        (entry.m_Blend.m_Dst == BLEND_ONE ? additive : alpha).push_back(&entry);
     const CBatcher& batcher = renderer.GetWorldBatcher();
-    size_t plain = 0, additive = 0;
-    for (const WorldBatchEntry& entry : kWorldBatchOrder) {
-        SCOPED_TRACE(entry.m_Vertices);
-        const bool isAdditive = entry.m_Blend.m_Dst == BLEND_ONE;
-        const std::vector<RenderBatch*>& list = isAdditive ? batcher.GetAdditiveBatches() : batcher.GetBatches();
-        const size_t index = isAdditive ? additive++ : plain++;
-        ASSERT_LT(index, list.size());
-        EXPECT_EQ(list[index]->texture, store.GetTexture(entry.m_Texture));
-        EXPECT_EQ(list[index]->capacity, entry.m_Vertices);
-        EXPECT_EQ(list[index]->src, entry.m_Blend.m_Src);
-        EXPECT_EQ(list[index]->dst, entry.m_Blend.m_Dst);
-    }
-    EXPECT_EQ(batcher.GetBatches().size(), plain);
-    EXPECT_EQ(batcher.GetAdditiveBatches().size(), additive);
-    const auto discGroup = std::find_if(batcher.GetBatches().begin(), batcher.GetBatches().end(),
-                                        [disc](const RenderBatch* b) { return b->texture == disc; });
-    ASSERT_NE(discGroup, batcher.GetBatches().end());
-    EXPECT_EQ((*discGroup)->capacity, 3840);
-    // The trail's sparkle is its own texture, drawn at its own scale.
-    EXPECT_NE(store.GetTexture(kTexTrailSparkle), nullptr);
-    EXPECT_NE(store.GetTexture(kTexTrailSparkle), disc);
+    ASSERT_EQ(batcher.GetBatches().size(), alpha.size());
+    ASSERT_EQ(batcher.GetAdditiveBatches().size(), additive.size());
+    const auto check = [&](const std::vector<RenderBatch*>& groups, const std::vector<const WorldBatchEntry*>& rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(groups[i]->texture, store.GetTexture(rows[i]->m_Texture));
+            EXPECT_EQ(groups[i]->capacity, rows[i]->m_Vertices);
+            EXPECT_EQ(groups[i]->src, rows[i]->m_Blend.m_Src);
+            EXPECT_EQ(groups[i]->dst, rows[i]->m_Blend.m_Dst);
+        }
+    };
+    check(batcher.GetBatches(), alpha);
+    check(batcher.GetAdditiveBatches(), additive);
+    // Among the alpha groups the trails lie under the plain blobs, which lie under the dots.
+    EXPECT_EQ(batcher.GetBatches()[0]->texture, store.GetTexture(kTexTrailSparkle));
+    EXPECT_EQ(batcher.GetBatches()[1]->texture, store.GetTexture(kTexSimpleSmall));
+
+    // Every list holds its generators; the unused lists stay empty.
+    const size_t expected[kLayerListCount] = {7, 0, 0, 0, 2, 2, 0, 1, 1, 1, 2, 2, 0, 1, 1, 1,
+                                              2, 2, 2, 2, 2, 1, 2, 2, 1, 2, 2, 1, 1, 1, 1, 1};
+    for (int i = 0; i < kLayerListCount; ++i)
+        EXPECT_EQ(store.GetLayerList(i).generators.size(), expected[i]) << "list " << i;
 
     // A later game initialisation loads nothing again.
     log.Clear();
@@ -104,33 +117,60 @@ TEST(Resources, MissingFilesAreLoggedAndEverythingElseLoads)
     EXPECT_EQ(store.GetFont(2).GetMarker(), L'&'); // the marker is the table's, loaded or not
 }
 
-// The pictures the build painted and the font it installed, read from the game folder.
+// The texture files of the table that are missing from, or unreadable in, the game folder's
+// Textures/, read with the game's own reader.
+std::vector<std::string> UnreadableTextures(const std::string& gameDir)
+{
+    CTempHome home;
+    SetInstallDirectory(CWideString::FromUtf8(gameDir + "/"));
+    CImageIO_Targa reader;
+    CScopedLogCapture log;
+    std::vector<std::string> bad;
+    for (const TextureTableEntry& entry : kTextureTable) {
+        const CWideString name = CWideString(L"Textures/") + entry.m_File;
+        CSmartPtr<CImage> image = reader.ReadImage(name.CStr(), entry.m_KeepStoredOrder);
+        if (image.IsNull() || image->GetFormat() != PF_RGBA8888)
+            bad.push_back(CWideString(entry.m_File).ToUtf8());
+    }
+    return bad;
+}
+
+TEST(Resources, EveryTextureTheGameNamesIsInTheGameFolderAndReads)
+{
+    ASSERT_FALSE(tarvo_test::GameDir().empty());
+    EXPECT_EQ(UnreadableTextures(tarvo_test::GameDir()), std::vector<std::string>{});
+
+    // The same check on a copy of the folder with one picture gone and one cut short.
+    tarvo_test::CTempDir copy;
+    std::filesystem::copy(tarvo_test::GameDir() + "/Textures", copy / "Textures");
+    std::filesystem::remove(copy / "Textures/attractor.tga");
+    const std::string cut = copy / "Textures/WallPiece.tga";
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
+    EXPECT_EQ(UnreadableTextures(copy.Path()), (std::vector<std::string>{"attractor.tga", "attractor.tga", "WallPiece.tga"}));
+}
+
+// The pictures the build painted and the font it installed, loaded by the store.
 TEST(Resources, TheGamesOwnPicturesAndFontLoad)
 {
     ASSERT_FALSE(tarvo_test::GameDir().empty());
     CTempHome home;
     SetInstallDirectory(CWideString::FromUtf8(tarvo_test::GameDir() + "/"));
     CScopedFakeDevice device;
-    int pictures = 0;
-    CImageIO_Targa reader;
     CScopedLogCapture log;
-    for (const auto& entry : std::filesystem::directory_iterator(tarvo_test::GameDir() + "/Textures")) {
-        if (entry.path().extension() != ".tga")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        const CWideString name = CWideString::FromUtf8("Textures/" + entry.path().filename().string());
-        CSmartPtr<CImage> image = reader.ReadImage(name.CStr(), false);
-        ASSERT_FALSE(image.IsNull());
-        EXPECT_EQ(image->GetFormat(), PF_RGBA8888);
-        ++pictures;
-    }
-    EXPECT_GT(pictures, 50);
-
     CResources& store = GetResources();
     store.LoadTextures();
     store.LoadFonts();
     EXPECT_FALSE(log.Contains(L"error")) << CWideString(log.Text().c_str()).ToUtf8();
-    EXPECT_TRUE(store.GetTexture(kTexWhiteBlob)->HasImage());
+    for (const TextureTableEntry& entry : kTextureTable)
+        EXPECT_TRUE(store.GetTexture(entry.m_Id)->HasImage()) << CWideString(entry.m_File).ToUtf8();
+    // The swapped attractor is the plain one with red and blue exchanged.
+    const CImage& plain = *store.GetTexture(kTexAttractor)->GetImage();
+    const CImage& swapped = *store.GetTexture(kTexAttractorSwapped)->GetImage();
+    const size_t middle = (static_cast<size_t>(plain.GetHeight() / 2) * static_cast<size_t>(plain.GetWidth()) +
+                           static_cast<size_t>(plain.GetWidth() / 2)) * 4;
+    EXPECT_EQ(plain.GetPixels()[middle], swapped.GetPixels()[middle + 2]);
+    EXPECT_EQ(plain.GetPixels()[middle + 2], swapped.GetPixels()[middle]);
+    EXPECT_NE(plain.GetPixels()[middle], plain.GetPixels()[middle + 2]);
     for (int i = 0; i < kFontCount; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(store.GetFont(i).IsLoaded());

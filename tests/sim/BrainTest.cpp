@@ -470,15 +470,19 @@ TEST_F(BrainTest, TheLookTurnsToTheChosenPrey)
 TEST_F(BrainTest, APreyMetAfterTheBounceIsPlannedFromTheMirrorImage)
 {
     UseArena(1000.0f);
-    // Heading for the right wall; the prey lies beyond the bounce, behind the creature.
+    // Heading for the right wall; the prey lies beyond the bounce, behind the creature, and
+    // moves away from it faster than a kick could close: only the way back meets it.
     CBlob& self = AddCreature(kBrainFerax, 700, 0, 10000, 150, 0);
-    AddMass(300, 0, 3000, 150, 0);
+    const int prey = AddMass(300, 0, 3000, -150, 0).m_Id;
     const float x = self.m_X, y = self.m_Y, vx = self.m_VX, vy = self.m_VY;
-    Decide(1);
+    const EjectRequest request = Decide(1);
     bool bounced = false;
     for (int k = 0; k < BrainOf(1).m_PlanCount; ++k)
         bounced = bounced || BrainOf(1).m_Plans[k].m_AfterBounce;
     EXPECT_TRUE(bounced);
+    EXPECT_TRUE(BrainOf(1).m_HasPlan);
+    EXPECT_EQ(BrainOf(1).m_TargetIndex, prey);
+    EXPECT_GT(request.m_Fraction, 0.0f);
     // The trial states are all left again.
     EXPECT_EQ(self.m_X, x);
     EXPECT_EQ(self.m_Y, y);

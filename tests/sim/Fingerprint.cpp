@@ -1,6 +1,7 @@
 #include "Fingerprint.h"
 
 #include "SimTestSupport.h"
+#include "sim/BlobBrain.h"
 
 namespace sim_test {
 
@@ -22,6 +23,32 @@ void CHashingPuffs::EmitPuff(const EjectPuff& p)
 {
     const float f[] = {p.m_X, p.m_Y, p.m_ApexVX, p.m_ApexVY, p.m_AxisX, p.m_AxisY, p.m_ConeRadius, p.m_Size};
     m_Hash.Put(f);
+}
+
+void HashBrains(CHash& hash, const CDavodavuva& w, bool plans)
+{
+    for (int i = 0; i < w.m_BlobCount; ++i) {
+        const CBlob& b = w.Blob(i);
+        if (!b.m_HasBrain || !b.m_Brain)
+            continue;
+        const CBlobBrain& brain = *b.m_Brain;
+        const int32_t n[] = {i, brain.m_ThreatFound, brain.m_HasPlan, brain.m_HasEaten, brain.m_ThreatIndex,
+                             brain.m_CollisionIndex, brain.m_TargetIndex};
+        const float f[] = {brain.m_NextThinkTime, brain.m_SpinAngle, brain.m_Excitement, brain.m_LookX,
+                           brain.m_LookY};
+        hash.Put(n);
+        hash.Put(f);
+        if (!plans)
+            continue;
+        hash.Put(brain.m_PlanCount);
+        for (int k = 0; k < brain.m_PlanCount; ++k) {
+            const BrainPlan& plan = brain.m_Plans[k];
+            const float values[] = {plan.m_Time, plan.m_DVX, plan.m_DVY, plan.m_Fraction, plan.m_Score};
+            hash.Put(plan.m_Target);
+            hash.Put(values);
+            hash.Put(plan.m_AfterBounce);
+        }
+    }
 }
 
 CFingerprintRun::CFingerprintRun() : m_Sparks(m_Hash), m_Puffs(m_Hash), m_Stats(m_Hash), m_Particles(m_Sparks, m_Puffs)

@@ -70,6 +70,10 @@ public:
     CHashingPuffs& m_Puffs;
 };
 
+// Every creature's own state: what it fears, expects to meet and hunts, its look, spin and
+// schedule; with `plans`, also the plans its last decision looked at.
+void HashBrains(CHash& hash, const CDavodavuva& w, bool plans);
+
 // One world with every hook writing into the hash.
 class CFingerprintRun {
 public:

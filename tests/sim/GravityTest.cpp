@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "SimTestSupport.h"
+#include "sim/VectorLanes.h"
 
 namespace {
 
@@ -159,28 +160,36 @@ void ReferenceGravity(CDavodavuva& w, std::vector<float>& fx, std::vector<float>
     }
 }
 
+// At every width of the vector lanes: the 16-lane form takes sources sixteen at a time, the
+// 8-lane form four, and 40 sources among 700 blobs leave part groups and a tail of blobs.
 TEST_F(GravityTest, ManySourcesGiveExactlyTheRuleSForces)
 {
-    for (int sources : {5, 40}) {
-        SCOPED_TRACE(sources);
-        SetUp();
-        SeedRandom(static_cast<uint32_t>(sources));
-        for (int i = 0; i < 700; ++i) {
-            CBlob& b = AddMass(RandomFloat(-300, 300), RandomFloat(-300, 300), RandomFloat(1, 50));
-            b.m_IsAttractor = i % 17 == 3 && i / 17 < sources;
-            b.m_IsRepulsor = sources > 5 && i % 29 == 5; // few sources: the plain loop; many: the lanes
+    struct CRestoreLanes {
+        ~CRestoreLanes() { CapVectorLanes(EVectorLanes::Sixteen); }
+    } restore;
+    for (EVectorLanes lanes : {EVectorLanes::Sixteen, EVectorLanes::Eight, EVectorLanes::Four}) {
+        for (int sources : {5, 40}) {
+            SCOPED_TRACE(testing::Message() << sources << " sources, " << static_cast<int>(lanes) << " lanes");
+            CapVectorLanes(lanes);
+            SetUp();
+            SeedRandom(static_cast<uint32_t>(sources));
+            for (int i = 0; i < 700; ++i) {
+                CBlob& b = AddMass(RandomFloat(-300, 300), RandomFloat(-300, 300), RandomFloat(1, 50));
+                b.m_IsAttractor = i % 17 == 3 && i / 17 < sources;
+                b.m_IsRepulsor = sources > 5 && i % 29 == 5; // few sources: the plain loop; many: the lanes
+            }
+            W().Blob(10).m_X = W().Blob(20).m_X; // two blobs at one point
+            W().Blob(10).m_Y = W().Blob(20).m_Y;
+            W().Blob(20).m_IsAttractor = true;
+            std::vector<float> fx, fy;
+            ReferenceGravity(W(), fx, fy);
+            W().ApplyGravity();
+            for (int i = 0; i < W().m_BlobCount; ++i) {
+                ASSERT_EQ(std::memcmp(&fx[i], &W().Blob(i).m_FX, sizeof(float)), 0) << i;
+                ASSERT_EQ(std::memcmp(&fy[i], &W().Blob(i).m_FY, sizeof(float)), 0) << i;
+            }
+            TearDown();
         }
-        W().Blob(10).m_X = W().Blob(20).m_X; // two blobs at one point
-        W().Blob(10).m_Y = W().Blob(20).m_Y;
-        W().Blob(20).m_IsAttractor = true;
-        std::vector<float> fx, fy;
-        ReferenceGravity(W(), fx, fy);
-        W().ApplyGravity();
-        for (int i = 0; i < W().m_BlobCount; ++i) {
-            ASSERT_EQ(std::memcmp(&fx[i], &W().Blob(i).m_FX, sizeof(float)), 0) << i;
-            ASSERT_EQ(std::memcmp(&fy[i], &W().Blob(i).m_FY, sizeof(float)), 0) << i;
-        }
-        TearDown();
     }
 }
 

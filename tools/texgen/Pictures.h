@@ -8,6 +8,7 @@
 // What a painter may need beyond its canvas.
 struct PaintContext {
     std::string m_FontPath; // the game's font, for lettering
+    float m_Scale = 1.0f;   // the picture's drawing scale (its spec's)
 };
 
 using Painter = std::function<bool(CCanvas&, const PaintContext&)>;
@@ -16,7 +17,8 @@ using Painter = std::function<bool(CCanvas&, const PaintContext&)>;
 struct PictureSpec {
     std::string m_File;
     int m_Width, m_Height;
-    // The scale the game draws it at (a round picture's disc edge sits at 1 / scale).
+    // The scale the game draws it at (a round picture's disc edge sits at 1 / scale): the game's
+    // own texture table's.
     float m_Scale;
     std::string m_Look;
     Painter m_Paint;

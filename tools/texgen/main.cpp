@@ -14,8 +14,13 @@
 
 namespace {
 
-bool Produce(const PictureSpec& spec, const PaintContext& context, const std::string& directory)
+bool Produce(const PictureSpec& spec, PaintContext context, const std::string& directory)
 {
+    if (!(spec.m_Scale > 0.0f)) {
+        std::fprintf(stderr, "texgen: %s is not in the game's texture table\n", spec.m_File.c_str());
+        return false;
+    }
+    context.m_Scale = spec.m_Scale;
     CCanvas canvas(spec.m_Width, spec.m_Height);
     if (!spec.m_Paint(canvas, context)) {
         std::fprintf(stderr, "texgen: could not paint %s\n", spec.m_File.c_str());
@@ -44,7 +49,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string directory = argv[1];
-    PaintContext context{argv[2]};
+    PaintContext context{argv[2], 1.0f};
     std::vector<const PictureSpec*> work;
     for (const PictureSpec& spec : GetPictures()) {
         bool wanted = argc == 3;

@@ -1,0 +1,266 @@
+// Which blobs each scan of a creature's decision has to look at, asked of the step's index.
+//
+// The scans that keep the best blob so far (the earliest collision, the best passive prey) look
+// at the blobs near the creature first: what they find bounds the rest, and rings of cells
+// farther out are left once no blob in them could beat it. The candidates that remain are then
+// scanned in index order by the scan itself, so ties and the first-found rules come out as in a
+// scan of every blob: a blob left out could never have been the result.
+
+#include "sim/BrainReach.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Math.h"
+#include "sim/Blob.h"
+#include "sim/SimGlobals.h"
+
+namespace brain_reach {
+
+Mover Mover::Of(float x, float y, float vx, float vy) { return {x, y, vx, vy, std::sqrt(vx * vx + vy * vy)}; }
+
+Mover Mover::Of(const CBlob& b) { return Of(b.m_X, b.m_Y, b.m_VX, b.m_VY); }
+
+int RangesBeyond(const BrainGrid& grid, const Mover& self, float distance, BlobRange out[4])
+{
+    const BrainCell& all = grid.m_All;
+    if (all.m_MinX > all.m_MaxX)
+        return 0;
+    BlobRange whole = RangeOf(all, self);
+    int n = 0;
+    // Right, left, below, above: each part of the grid that far out along one axis.
+    const float d = distance * kLow;
+    if (whole.m_PXHi >= d) {
+        out[n] = whole;
+        out[n].m_PXLo = std::max(whole.m_PXLo, d);
+        ++n;
+    }
+    if (whole.m_PXLo <= -d) {
+        out[n] = whole;
+        out[n].m_PXHi = std::min(whole.m_PXHi, -d);
+        ++n;
+    }
+    if (whole.m_PYHi >= d) {
+        out[n] = whole;
+        out[n].m_PYLo = std::max(whole.m_PYLo, d);
+        ++n;
+    }
+    if (whole.m_PYLo <= -d) {
+        out[n] = whole;
+        out[n].m_PYHi = std::min(whole.m_PYHi, -d);
+        ++n;
+    }
+    for (int k = 0; k < n; ++k) {
+        BlobRange& r = out[k];
+        const float dx = std::max({r.m_PXLo, -r.m_PXHi, 0.0f}), dy = std::max({r.m_PYLo, -r.m_PYHi, 0.0f});
+        r.m_Near2 = dx * dx + dy * dy;
+    }
+    return n;
+}
+
+float KickBound(float ejectSpeed, float budget, float m, float lo, float hi)
+{
+    // The kick buys e g M / (m - M) with M = budget x min(prey, m - prey) <= budget x m / 2.
+    const float share = std::min({hi, m - lo, 0.5f * m});
+    const float spent = budget * std::max(share, 0.0f) * kHigh;
+    if (!(spent < m))
+        return INFINITY;
+    return ejectSpeed * g_RecoilFactor * spent / (m - spent) * kHigh;
+}
+
+} // namespace brain_reach
+
+using namespace brain_reach;
+
+namespace {
+
+// Scratch of the one decision that runs at a time.
+CBlobMask g_Candidates;
+
+CBlobMask& EmptyCandidates(int count)
+{
+    g_Candidates.Clear(count);
+    return g_Candidates;
+}
+
+// The creature as every query sees it.
+struct Seeker {
+    const CBlob& m_Self;
+    Mover m_Mover;
+    float m_Reach; // its danger reach, less the other's radius
+};
+
+Seeker SeekerOf(const CBlob& self, const BrainParams& params)
+{
+    return {self, Mover::Of(self), params.m_ReachFactor * self.m_Radius};
+}
+
+bool TameValue(float v)
+{
+    return std::fabs(v) < 1e15f; // false for NaN
+}
+
+// Walks every grid of the index in rings of blocks around (x, y): stop(grid, distance) ends the
+// walk of a grid at the ring that far away; before that every block and then every cell that
+// `fits` (a group of blobs whose bounds do not rule them all out) has its blobs taken.
+template <class Stop, class Fits, class Take>
+void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Take take)
+{
+    for (int g = 0; g < CBrainIndex::kGrids; ++g) {
+        const BrainGrid& grid = index.Grid(g);
+        for (CBrainIndex::CRings rings(grid.m_BlockShape, x, y); rings.Next();) {
+            if (stop(grid, rings.Distance()))
+                break;
+            rings.ForEachCell([&](int b) {
+                const BrainCell& block = grid.Block(b);
+                if (block.m_Begin == block.m_End || !fits(block))
+                    return;
+                grid.ForEachCellOf(b, [&](const BrainCell& cell) {
+                    if (cell.m_Begin != cell.m_End && fits(cell))
+                        index.ForEachInCell(cell, take);
+                });
+            });
+        }
+    }
+}
+
+} // namespace
+
+const CBrainIndex* CBlobBrain::Index() const
+{
+    if (!m_Index || !m_Index->Built() || m_Index->Count() != m_BlobCount || m_Index->Blobs() != m_Blobs)
+        return nullptr;
+    const CBlob& self = Self();
+    if (!TameValue(self.m_X) || !TameValue(self.m_Y) || !TameValue(self.m_VX) || !TameValue(self.m_VY) ||
+        !TameValue(self.m_Radius) || !(self.m_Mass > 0.0f && self.m_Mass < 1e30f))
+        return nullptr;
+    return m_Index;
+}
+
+const CBlobMask* CBlobBrain::ThreatCandidates() const
+{
+    const CBrainIndex* index = Index();
+    if (!index)
+        return nullptr;
+    const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
+    CBlobMask& mask = EmptyCandidates(m_BlobCount);
+    auto take = [&](int32_t j) { mask.Set(j); };
+    index->ForEachLoose(take);
+    // A threat's gap, its centre distance less its radius, is at most the reach.
+    WalkGrids(
+        *index, self.m_X, self.m_Y,
+        [&](const BrainGrid& grid, float d) { return d * kLow > (reach + grid.m_All.m_MaxRadius) * kHigh; },
+        [&](const BrainCell& cell) {
+            const float within = (reach + cell.m_MaxRadius) * kHigh;
+            return cell.m_MaxMass >= self.m_Mass && !(RangeOf(cell, mover).m_Near2 * (kLow * kLow) > within * within);
+        },
+        take);
+    return &mask;
+}
+
+const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContact) const
+{
+    const CBrainIndex* index = Index();
+    if (!index)
+        return nullptr;
+    const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
+    CBlobMask& mask = EmptyCandidates(m_BlobCount);
+    // The scan keeps the earliest contact: what the nearer blobs give bounds the farther ones.
+    float bound = earliest;
+    auto take = [&](int32_t j) {
+        const CBlob& b = m_Blobs[j];
+        if (j == m_SelfIndex || mask.Has(j) || !(self.m_Mass <= b.m_Mass))
+            return;
+        mask.Set(j);
+        float t;
+        if (!self.TimeToContact(b, reach + b.m_Radius, t))
+            return;
+        if (t >= 0.0f)
+            bound = std::min(bound, t);
+        else if (withContact && self.TimeOfClosestApproach(b) >= 0.0f)
+            bound = 0.0f;
+    };
+    index->ForEachLoose(take);
+    auto later = [&](const BlobRange& r) { return ContactTimeBound(r, reach) > bound; };
+    WalkGrids(
+        *index, self.m_X, self.m_Y,
+        [&](const BrainGrid& grid, float d) {
+            BlobRange beyond[4];
+            const int n = RangesBeyond(grid, mover, d, beyond);
+            return LeastBound(beyond, n, [&](const BlobRange& r) { return ContactTimeBound(r, reach); }) > bound;
+        },
+        [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); }, take);
+    return &mask;
+}
+
+const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
+{
+    const CBrainIndex* index = Index();
+    if (!index)
+        return nullptr;
+    const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
+    const float bias = m_Params->m_CreatureBias;
+    CBlobMask& mask = EmptyCandidates(m_BlobCount);
+    // The scan keeps the best score, prey mass over the time to the closest approach; prey
+    // farther out needs longer to come near and weighs at most as much as the heaviest.
+    float best = score;
+    auto take = [&](int32_t j) {
+        const CBlob& b = m_Blobs[j];
+        if (j == m_SelfIndex || mask.Has(j))
+            return;
+        mask.Set(j);
+        const float ratio = b.m_Mass / self.m_Mass;
+        if (!(ratio >= 0.01f && ratio <= 0.99f) || !(b.m_Mass < self.m_Mass))
+            return;
+        const float t = self.TimeOfClosestApproach(b);
+        if (!(t >= 0.0f && t <= limit) || self.SeparationAt(b, t) > 0.5f * b.m_Radius + self.m_Radius)
+            return;
+        float s = b.m_Mass / t;
+        if (b.m_HasBrain)
+            s *= bias;
+        best = std::max(best, s);
+    };
+    index->ForEachLoose(take);
+    // Beaten: a blob that cannot be near before `limit`, or whose score cannot pass the best.
+    auto passTime = [&](const BlobRange& r) { return PassTimeBound(r, 0.5f * r.m_Radius + self.m_Radius); };
+    auto beaten = [&](float t, float mass) { return t > limit || (t > 0.0f && mass * kHigh / t < best); };
+    WalkGrids(
+        *index, self.m_X, self.m_Y,
+        [&](const BrainGrid& grid, float d) {
+            BlobRange beyond[4];
+            const int n = RangesBeyond(grid, mover, d, beyond);
+            return beaten(LeastBound(beyond, n, passTime), std::min(grid.m_All.m_MaxMass, self.m_Mass));
+        },
+        [&](const BrainCell& cell) {
+            if (cell.m_MinMass >= self.m_Mass || cell.m_MaxMass / self.m_Mass < 0.01f ||
+                cell.m_MinMass / self.m_Mass > 0.99f)
+                return false;
+            return !beaten(passTime(RangeOf(cell, mover)), cell.m_MaxMass);
+        },
+        take);
+    return &mask;
+}
+
+const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) const
+{
+    const CBrainIndex* index = Index();
+    if (!index)
+        return nullptr;
+    const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
+    CBlobMask& mask = EmptyCandidates(m_BlobCount);
+    auto take = [&](int32_t j) { mask.Set(j); };
+    index->ForEachLoose(take);
+    // Danger is a contact before the horizon.
+    auto beyond = [&](float t) { return t > 0.0f && t >= horizon; };
+    auto contact = [&](const BlobRange& r) { return ContactTimeBound(r, reach); };
+    WalkGrids(
+        *index, self.m_X, self.m_Y,
+        [&](const BrainGrid& grid, float d) {
+            BlobRange ranges[4];
+            const int n = RangesBeyond(grid, mover, d, ranges);
+            return beyond(LeastBound(ranges, n, contact));
+        },
+        [&](const BrainCell& cell) { return cell.m_MaxMass >= lighter && !beyond(contact(RangeOf(cell, mover))); },
+        take);
+    return &mask;
+}
