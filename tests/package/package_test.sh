@@ -155,7 +155,8 @@ play_installed_game() {
 
   # The menu world: the dish's dark indigo fills most of the frame.
   local colour
-  colour=$(/usr/bin/convert "$shot" -format %c histogram:info:- | sort -rn | head -1 | grep -o '([0-9, ]*)' | head -1 | tr -d '() ')
+  # (Read whole, not cut short by head: a cut pipe fails the pipeline under pipefail.)
+  colour=$(/usr/bin/convert "$shot" -format %c histogram:info:- | sort -rn | sed -n '1s/^[^(]*(\([0-9, ]*\)).*/\1/p' | tr -d ' ')
   IFS=, read -r red green blue <<<"$colour"
   echo "the frame's commonest colour: $red $green $blue"
   [ "$blue" -gt "$red" ] && [ "$blue" -gt "$green" ] && [ "$blue" -lt 100 ] || fail "not the menu world's indigo: $colour"
