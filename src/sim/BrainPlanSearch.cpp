@@ -7,6 +7,7 @@
 #endif
 
 #include "core/Math.h"
+#include "sim/BrainBlockBounds.h"
 #include "sim/BrainReach.h"
 #include "sim/SimGlobals.h"
 #include "sim/VectorLanes.h"
@@ -40,16 +41,21 @@ struct SearchScratch {
 };
 SearchScratch g_Search;
 
-bool EntryBefore(const SearchScratch::Entry& a, const SearchScratch::Entry& b)
-{
-    return a.m_Key < b.m_Key; // a max-heap by key
-}
+// The heaps' orders, as function objects so that the heap functions inline them.
+struct EntryBefore {
+    bool operator()(const SearchScratch::Entry& a, const SearchScratch::Entry& b) const
+    {
+        return a.m_Key < b.m_Key; // a max-heap by key
+    }
+};
 
 // The plan list's order: best score first; of equal scores, the later candidate.
-bool ReadyAfter(const SearchScratch::Ready& a, const SearchScratch::Ready& b)
-{
-    return a.m_Plan.m_Score < b.m_Plan.m_Score || (a.m_Plan.m_Score == b.m_Plan.m_Score && a.m_Order < b.m_Order);
-}
+struct ReadyAfter {
+    bool operator()(const SearchScratch::Ready& a, const SearchScratch::Ready& b) const
+    {
+        return a.m_Plan.m_Score < b.m_Plan.m_Score || (a.m_Plan.m_Score == b.m_Plan.m_Score && a.m_Order < b.m_Order);
+    }
+};
 
 bool IsPreySize(float mass, float selfMass)
 {
@@ -180,7 +186,7 @@ void CPlanSearch::Push(float key, EEntry kind, int view, int32_t id)
 {
     SearchScratch& s = g_Search;
     s.m_Heap[s.m_HeapCount++] = {key, static_cast<uint8_t>(kind), static_cast<uint8_t>(view), id};
-    std::push_heap(s.m_Heap, s.m_Heap + s.m_HeapCount, EntryBefore);
+    std::push_heap(s.m_Heap, s.m_Heap + s.m_HeapCount, EntryBefore());
 }
 
 void CPlanSearch::AddView(const WallContact* contact, float wallTime, bool afterBounce, int32_t orderBase)
@@ -309,23 +315,7 @@ void CPlanSearch::Work(int32_t candidate)
     SearchScratch& s = g_Search;
     s.m_Ready[s.m_ReadyCount++] = {{j, t, dvx, dvy, fraction, score, m_Views[v].m_AfterBounce},
                                    m_Views[v].m_OrderBase + j};
-    std::push_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter);
-}
-
-float CPlanSearch::CellKey(int v, const BrainCell& cell) const
-{
-    const View& view = m_Views[v];
-    if (cell.m_MaxMass < view.m_LightestPrey || cell.m_MinMass > view.m_HeaviestPrey)
-        return -INFINITY;
-    // The kick a light prey is worth is small: the budget is a share of the lighter mass.
-    const float kick = std::min(view.m_Kick, cell.m_MaxMass * view.m_KickPerMass);
-    const BlobRange range = RangeOf(cell, MoverOf(view));
-    const float t = InterceptTimeBound(range, kick);
-    if (t > view.m_WallTime)
-        return -INFINITY;
-    if (!(t >= 0.0f))
-        return INFINITY; // no bound
-    return cell.m_MaxMass * kHigh / t;
+    std::push_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter());
 }
 
 void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
@@ -355,14 +345,24 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     auto push = [&](const BrainCell& cell, EEntry what, int at) {
         if (cell.m_Begin == cell.m_End)
             return;
-        const float key = CellKey(v, cell);
+        const float key = CellKey(m_Views[v], cell, floor);
         if (key >= 0.1f && key > floor)
             Push(key, what, v, at << 1 | g);
     };
     if (kind == EEntry::Block) {
         const int b = id >> 1;
-        grid.ForEachCellOf(
-            b, [&](const BrainCell& cell) { push(cell, EEntry::Cell, static_cast<int>(&cell - grid.m_Cells)); });
+        float keys[BrainGrid::kBlock * BrainGrid::kBlock];
+        if (!BlockCellKeys(m_Views[v], grid, b, keys)) {
+            grid.ForEachCellOf(
+                b, [&](const BrainCell& cell) { push(cell, EEntry::Cell, static_cast<int>(&cell - grid.m_Cells)); });
+            return;
+        }
+        grid.ForEachCellOf(b, [&](const BrainCell& cell) {
+            const int c = static_cast<int>(&cell - grid.m_Cells);
+            const float key = keys[BlockLane(grid, c)];
+            if (cell.m_Begin != cell.m_End && key >= 0.1f && key > floor)
+                Push(key, EEntry::Cell, v, c << 1 | g);
+        });
         return;
     }
     // A ring: its blocks wait by their own keys, the rings beyond by the next ring's.
@@ -376,7 +376,10 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     const float heaviest = std::min(grid.m_All.m_MaxMass, brain.Self().m_Mass);
     BlobRange beyond[4];
     const int n = RangesBeyond(grid, MoverOf(view), rings.Distance(), beyond);
-    const float t = LeastBound(beyond, n, [&](const BlobRange& r) { return InterceptTimeBound(r, view.m_Kick); });
+    const float t = LeastBound(beyond, n, [&](const BlobRange& r) {
+        return InterceptTimeBound(r, view.m_Kick,
+                                  [&](float at) { return KeyFails(at, heaviest, view.m_WallTime, floor); });
+    });
     if (t > view.m_WallTime)
         return;
     const float key = heaviest * kHigh / t;
@@ -397,7 +400,7 @@ bool CPlanSearch::Next(BrainPlan& plan, int32_t& order)
         if (ready && !(top >= best)) {
             if (!(best > m_Threshold))
                 return false;
-            std::pop_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter);
+            std::pop_heap(s.m_Ready, s.m_Ready + s.m_ReadyCount, ReadyAfter());
             --s.m_ReadyCount;
             plan = s.m_Ready[s.m_ReadyCount].m_Plan;
             order = s.m_Ready[s.m_ReadyCount].m_Order;
@@ -407,7 +410,7 @@ bool CPlanSearch::Next(BrainPlan& plan, int32_t& order)
         // Nothing waiting can score above the threshold.
         if (s.m_HeapCount == 0 || (!(top > m_Threshold) && !(best > m_Threshold)))
             return false;
-        std::pop_heap(s.m_Heap, s.m_Heap + s.m_HeapCount, EntryBefore);
+        std::pop_heap(s.m_Heap, s.m_Heap + s.m_HeapCount, EntryBefore());
         --s.m_HeapCount;
         const SearchScratch::Entry e = s.m_Heap[s.m_HeapCount];
         Expand(static_cast<EEntry>(e.m_Kind), e.m_View, e.m_Id);

@@ -53,7 +53,6 @@ private:
     // Blob j as a candidate of the view: the tests of the plan list, in the view's state.
     void Consider(int view, int32_t j);
     void Work(int32_t candidate);
-    float CellKey(int view, const BrainCell& cell) const;
     // Blobs whose intercept times may come out far below the bound (the kick's speed is within
     // a thousandth of the closing speed, where rounding decides the roots).
     void Screen(int view);

@@ -13,6 +13,7 @@
 
 #include "core/Math.h"
 #include "sim/Blob.h"
+#include "sim/BrainBlockBounds.h"
 #include "sim/SimGlobals.h"
 
 namespace brain_reach {
@@ -100,11 +101,16 @@ bool TameValue(float v)
     return std::fabs(v) < 1e15f; // false for NaN
 }
 
+constexpr int kCellsPerBlock = BrainGrid::kBlock * BrainGrid::kBlock;
+
 // Walks every grid of the index in rings of blocks around (x, y): stop(grid, distance) ends the
-// walk of a grid at the ring that far away; before that every block and then every cell that
-// `fits` (a group of blobs whose bounds do not rule them all out) has its blobs taken.
-template <class Stop, class Fits, class Take>
-void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Take take)
+// walk of a grid at the ring that far away; before that every block that `fits` (a group of
+// blobs whose bounds do not rule them all out) has its cells' bounds worked out at once by
+// bounds(grid, block, out) where that answers true, and every cell that fits with its bound,
+// fitsWith(cell, bound), has its blobs taken; elsewhere every cell that `fits`.
+template <class Stop, class Fits, class Bounds, class FitsWith, class Take>
+void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Bounds bounds, FitsWith fitsWith,
+               Take take)
 {
     for (int g = 0; g < CBrainIndex::kGrids; ++g) {
         const BrainGrid& grid = index.Grid(g);
@@ -115,13 +121,27 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
                 const BrainCell& block = grid.Block(b);
                 if (block.m_Begin == block.m_End || !fits(block))
                     return;
+                float bound[kCellsPerBlock];
+                const bool lanes = bounds(grid, b, bound);
                 grid.ForEachCellOf(b, [&](const BrainCell& cell) {
-                    if (cell.m_Begin != cell.m_End && fits(cell))
+                    if (cell.m_Begin == cell.m_End)
+                        return;
+                    const int c = static_cast<int>(&cell - grid.m_Cells);
+                    if (lanes ? fitsWith(cell, bound[BlockLane(grid, c)]) : fits(cell))
                         index.ForEachInCell(cell, take);
                 });
             });
         }
     }
+}
+
+// WalkGrids with each cell tested as its block is.
+template <class Stop, class Fits, class Take>
+void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Take take)
+{
+    WalkGrids(
+        index, x, y, stop, fits, [](const BrainGrid&, int, float*) { return false; },
+        [](const BrainCell&, float) { return false; }, take);
 }
 
 } // namespace
@@ -144,7 +164,12 @@ const CBlobMask* CBlobBrain::ThreatCandidates() const
         return nullptr;
     const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
-    auto take = [&](int32_t j) { mask.Set(j); };
+    // The scan passes over lighter blobs; the index's masses sit closer together than the blobs.
+    const float* masses = index->Masses();
+    auto take = [&](int32_t j) {
+        if (masses[j] >= self.m_Mass)
+            mask.Set(j);
+    };
     index->ForEachLoose(take);
     // A threat's gap, its centre distance less its radius, is at most the reach.
     WalkGrids(
@@ -167,10 +192,11 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
     // The scan keeps the earliest contact: what the nearer blobs give bounds the farther ones.
     float bound = earliest;
+    const float* masses = index->Masses();
     auto take = [&](int32_t j) {
-        const CBlob& b = m_Blobs[j];
-        if (j == m_SelfIndex || mask.Has(j) || !(self.m_Mass <= b.m_Mass))
+        if (j == m_SelfIndex || !(self.m_Mass <= masses[j]) || mask.Has(j))
             return;
+        const CBlob& b = m_Blobs[j];
         mask.Set(j);
         float t;
         if (!self.TimeToContact(b, reach + b.m_Radius, t))
@@ -181,15 +207,20 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
             bound = 0.0f;
     };
     index->ForEachLoose(take);
-    auto later = [&](const BlobRange& r) { return ContactTimeBound(r, reach) > bound; };
+    auto contact = [&](const BlobRange& r) {
+        return ContactTimeBound(r, reach, [&](float t) { return t > bound && t >= 0.0f; });
+    };
+    auto later = [&](const BlobRange& r) { return contact(r) > bound; };
     WalkGrids(
         *index, self.m_X, self.m_Y,
         [&](const BrainGrid& grid, float d) {
             BlobRange beyond[4];
             const int n = RangesBeyond(grid, mover, d, beyond);
-            return LeastBound(beyond, n, [&](const BlobRange& r) { return ContactTimeBound(r, reach); }) > bound;
+            return LeastBound(beyond, n, contact) > bound;
         },
-        [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); }, take);
+        [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); },
+        [&](const BrainGrid& grid, int b, float* out) { return BlockContactBounds(mover, reach, grid, b, out); },
+        [&](const BrainCell& cell, float t) { return cell.m_MaxMass >= self.m_Mass && !(t > bound); }, take);
     return &mask;
 }
 
@@ -204,14 +235,14 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
     // The scan keeps the best score, prey mass over the time to the closest approach; prey
     // farther out needs longer to come near and weighs at most as much as the heaviest.
     float best = score;
+    const float* masses = index->Masses();
     auto take = [&](int32_t j) {
-        const CBlob& b = m_Blobs[j];
-        if (j == m_SelfIndex || mask.Has(j))
+        // The scan passes over blobs of no prey size, which need not be candidates.
+        const float ratio = masses[j] / self.m_Mass;
+        if (j == m_SelfIndex || !(ratio >= 0.01f && ratio <= 0.99f) || !(masses[j] < self.m_Mass) || mask.Has(j))
             return;
         mask.Set(j);
-        const float ratio = b.m_Mass / self.m_Mass;
-        if (!(ratio >= 0.01f && ratio <= 0.99f) || !(b.m_Mass < self.m_Mass))
-            return;
+        const CBlob& b = m_Blobs[j];
         const float t = self.TimeOfClosestApproach(b);
         if (!(t >= 0.0f && t <= limit) || self.SeparationAt(b, t) > 0.5f * b.m_Radius + self.m_Radius)
             return;
@@ -222,22 +253,27 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
     };
     index->ForEachLoose(take);
     // Beaten: a blob that cannot be near before `limit`, or whose score cannot pass the best.
-    auto passTime = [&](const BlobRange& r) { return PassTimeBound(r, 0.5f * r.m_Radius + self.m_Radius); };
     auto beaten = [&](float t, float mass) { return t > limit || (t > 0.0f && mass * kHigh / t < best); };
+    auto passTime = [&](const BlobRange& r, float mass) {
+        return PassTimeBound(r, PassReach(r, self.m_Radius), [&](float t) { return beaten(t, mass); });
+    };
+    auto preySized = [&](const BrainCell& cell) {
+        return !(cell.m_MinMass >= self.m_Mass || cell.m_MaxMass / self.m_Mass < 0.01f ||
+                 cell.m_MinMass / self.m_Mass > 0.99f);
+    };
     WalkGrids(
         *index, self.m_X, self.m_Y,
         [&](const BrainGrid& grid, float d) {
             BlobRange beyond[4];
             const int n = RangesBeyond(grid, mover, d, beyond);
-            return beaten(LeastBound(beyond, n, passTime), std::min(grid.m_All.m_MaxMass, self.m_Mass));
+            const float heaviest = std::min(grid.m_All.m_MaxMass, self.m_Mass);
+            return beaten(LeastBound(beyond, n, [&](const BlobRange& r) { return passTime(r, heaviest); }), heaviest);
         },
         [&](const BrainCell& cell) {
-            if (cell.m_MinMass >= self.m_Mass || cell.m_MaxMass / self.m_Mass < 0.01f ||
-                cell.m_MinMass / self.m_Mass > 0.99f)
-                return false;
-            return !beaten(passTime(RangeOf(cell, mover)), cell.m_MaxMass);
+            return preySized(cell) && !beaten(passTime(RangeOf(cell, mover), cell.m_MaxMass), cell.m_MaxMass);
         },
-        take);
+        [&](const BrainGrid& grid, int b, float* out) { return BlockPassBounds(mover, self.m_Radius, grid, b, out); },
+        [&](const BrainCell& cell, float t) { return preySized(cell) && !beaten(t, cell.m_MaxMass); }, take);
     return &mask;
 }
 
@@ -248,11 +284,16 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
         return nullptr;
     const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
-    auto take = [&](int32_t j) { mask.Set(j); };
+    // The scan passes over blobs lighter than the creature would be.
+    const float* masses = index->Masses();
+    auto take = [&](int32_t j) {
+        if (masses[j] >= lighter)
+            mask.Set(j);
+    };
     index->ForEachLoose(take);
     // Danger is a contact before the horizon.
     auto beyond = [&](float t) { return t > 0.0f && t >= horizon; };
-    auto contact = [&](const BlobRange& r) { return ContactTimeBound(r, reach); };
+    auto contact = [&](const BlobRange& r) { return ContactTimeBound(r, reach, beyond); };
     WalkGrids(
         *index, self.m_X, self.m_Y,
         [&](const BrainGrid& grid, float d) {
@@ -261,6 +302,7 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
             return beyond(LeastBound(ranges, n, contact));
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= lighter && !beyond(contact(RangeOf(cell, mover))); },
-        take);
+        [&](const BrainGrid& grid, int b, float* out) { return BlockContactBounds(mover, reach, grid, b, out); },
+        [&](const BrainCell& cell, float t) { return cell.m_MaxMass >= lighter && !beyond(t); }, take);
     return &mask;
 }

@@ -119,7 +119,11 @@ inline float Earliest(const BlobRange& r, float grow, float rate)
 // No blob of the range comes within `reach` plus its own radius of the creature
 // (TimeToContact) before this time; 0 when one may be near enough for the quadratic to be
 // ill-conditioned (nearer than twice that).
-inline float ContactTimeBound(const BlobRange& range, float reach)
+//
+// `settled(x)` may answer true where the caller's test comes out the same for every time from x
+// on: the bound is then left at the first such lower bound, with the wall windows not worked out.
+template <class Settled>
+inline float ContactTimeBound(const BlobRange& range, float reach, Settled settled)
 {
     // With the centres d >= 2 R apart the quadratic of TimeToContact has no cancellation: its
     // smaller root comes within 0.04 % of the exact root of the rounded coefficients, and there
@@ -132,25 +136,43 @@ inline float ContactTimeBound(const BlobRange& range, float reach)
     const float near = std::sqrt(range.m_Near2) * kLow;
     const float closing = range.m_Closing * kHigh;
     const float iso = 0.997f * (0.998f * near - r) / closing;
+    if (settled(iso))
+        return iso;
     const float grow = 1.001f * r + 0.002f * range.m_Far * kHigh, rate = 1e-3f * closing;
     return std::max(iso, 0.997f * detail::Earliest(range, grow, rate));
 }
 
+inline bool Unsettled(float) { return false; }
+
+inline float ContactTimeBound(const BlobRange& range, float reach) { return ContactTimeBound(range, reach, Unsettled); }
+
 // No blob of the range comes within `reach` of the creature (SeparationAt at any time t, the
 // reach given for the range's largest blob) before this time.
-inline float PassTimeBound(const BlobRange& range, float reach)
+// The reach a creature of radius `selfRadius` passes the blobs of a range within: half the
+// largest blob's radius beyond its own.
+inline float PassReach(const BlobRange& range, float selfRadius) { return 0.5f * range.m_Radius + selfRadius; }
+
+// (`settled` as for ContactTimeBound.)
+template <class Settled>
+inline float PassTimeBound(const BlobRange& range, float reach, Settled settled)
 {
     // SeparationAt(t) rounds p + v t within a few units in the last place of |p| + |v| t.
     const float closing = range.m_Closing * kHigh;
     const float cover = std::sqrt(range.m_Near2) * kLow - reach * kHigh;
     const float iso = cover > 0.0f ? cover / closing : 0.0f;
+    if (settled(iso))
+        return iso;
     const float grow = reach * kHigh + 1e-4f * range.m_Far, rate = 1e-4f * closing;
     return std::max(iso, kLow * detail::Earliest(range, grow, rate));
 }
 
+inline float PassTimeBound(const BlobRange& range, float reach) { return PassTimeBound(range, reach, Unsettled); }
+
 // A kick of at most `kick` cannot make the creature meet a blob of the range (InterceptTimes)
 // before this time, for every blob that the intercept screen does not flag.
-inline float InterceptTimeBound(const BlobRange& range, float kick)
+// (`settled` as for ContactTimeBound.)
+template <class Settled>
+inline float InterceptTimeBound(const BlobRange& range, float kick, Settled settled)
 {
     // The meeting condition |p + v t| = U t needs |p| <= (|v| + U) t, and along each axis the
     // group must come within U t; the rounded coefficients move the exact roots by less than
@@ -159,8 +181,15 @@ inline float InterceptTimeBound(const BlobRange& range, float kick)
     const float closing = range.m_Closing * kHigh, u = kick * kHigh;
     const float near = std::sqrt(range.m_Near2) * kLow;
     const float iso = near > 0.0f ? 0.97f * near / (closing + u) : 0.0f;
+    if (settled(iso))
+        return iso;
     const float grow = 1e-3f * range.m_Far * kHigh, rate = u + 1e-3f * (closing + u);
     return std::max(iso, 0.97f * detail::Earliest(range, grow, rate));
+}
+
+inline float InterceptTimeBound(const BlobRange& range, float kick)
+{
+    return InterceptTimeBound(range, kick, Unsettled);
 }
 
 // The most speed an intercept kick can buy a creature of mass m (InterceptTimes) against prey
@@ -190,7 +219,9 @@ inline bool NeedsExactIntercept(float selfMass, float budget, float push, float 
 }
 
 // The smallest bound over the ranges, which stands for every blob in any of them; INFINITY
-// for no range.
+// for no range. Bounds left settled (ContactTimeBound) are non-negative and pass a test that
+// holds from them on, so the smallest of them passes the caller's test exactly when the
+// smallest full bound does.
 template <class Bound>
 float LeastBound(const BlobRange* ranges, int n, Bound bound)
 {
