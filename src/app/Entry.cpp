@@ -65,6 +65,7 @@ void RunFrameLoop(IAppWindow& window, IAppGame& game, IFrameLoopObserver* observ
     MicroTime frameStart = updateClock;
     StartFrameClock();
     ClearFrameLoopExit();
+    bool firstFrame = true;
     while (IsAppRunning() && !IsFrameLoopExitRequested()) {
         window.PumpEvents();
         if (TakeCloseSignal())
@@ -92,6 +93,11 @@ void RunFrameLoop(IAppWindow& window, IAppGame& game, IFrameLoopObserver* observ
         EndFrame();
         StartFrameClock();
         window.SwapBuffers();
+        if (firstFrame) {
+            // When the game first shows itself (the start-up figure is measured to this line).
+            LogPrint(L"The first frame is shown");
+            firstFrame = false;
+        }
         if (observer) {
             const MicroTime end = NowMicroseconds();
             observer->OnFrame(end - frameStart, now - spinStart);

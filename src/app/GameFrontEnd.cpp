@@ -84,6 +84,12 @@ void CGameFrontEnd::OnSplashStarted()
 
 bool CGameFrontEnd::IsMainMenuBusy() const { return m_MainMenu->IsAnimatingNewLevels(); }
 
+float CGameFrontEnd::GetMainMenuAlpha() const
+{
+    const CSmartPtr<CControlPage>& page = m_MainMenu->GetPage();
+    return page ? page->GetAlpha() : 0.0f;
+}
+
 void CGameFrontEnd::ShowMode(int mode) { m_GameMenus.SetMenuPage(mode, !InMenuWorld()); }
 
 void CGameFrontEnd::CloseMenus() { m_GameMenus.SetMenuPage(kMenuNone, !InMenuWorld()); }

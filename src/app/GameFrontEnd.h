@@ -45,6 +45,7 @@ public:
     void SetMainMenuRootHidden(bool hidden) override;
     void OnSplashStarted() override;
     bool IsMainMenuBusy() const override;
+    float GetMainMenuAlpha() const override;
     void ShowMode(int mode) override;
     void CloseMenus() override;
     void ApplyDetailLevel(int lod) override;

@@ -216,6 +216,7 @@ void CGame::DrawFrame()
     if (!m_Sound->IsLoadingSong())
         ApplyIntroScreen();
     UpdateHudState();
+    NoteMoments();
     if (m_Renderer->CanRender())
         m_Renderer->Render(m_View);
     else
@@ -364,6 +365,18 @@ void CGame::ApplyIntroScreen()
         picture->m_Y = y;
         picture->SetRadius(40.0f / m_View.m_Zoom, m_World.m_RadiusExponent);
     }
+}
+
+void CGame::NoteMoments()
+{
+    const GameFlags& flags = GetGameFlags();
+    const ScriptSequence* script = TutorialScript();
+    const ScriptElement* card = script ? script->GetCurrent() : nullptr;
+    // Shown: faded in whole, with no zone opening and nothing over it.
+    const bool mapShown = m_World.m_Zone == 0 && g_StartupDone && !m_Splash && flags.m_MenuMode == kMenuNone &&
+                          m_Menus->GetMainMenuAlpha() >= 1.0f && !m_Menus->IsMainMenuBusy();
+    m_Moments.Note(m_World, card, flags.m_PlayerInControl, mapShown);
+    m_Moments.NoteMenu(flags.m_MenuMode);
 }
 
 void CGame::UpdateHudState()

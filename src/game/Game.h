@@ -5,6 +5,7 @@
 #include "core/RefCount.h"
 #include "game/GameFlags.h"
 #include "game/GameInterfaces.h"
+#include "game/GameMoments.h"
 #include "game/GameView.h"
 #include "particles/WorldParticles.h"
 #include "sim/WorldHooks.h"
@@ -148,6 +149,8 @@ public:
     // ---- the level introduction and the heads-up display's state, once per frame ----
     void ApplyIntroScreen();
     void UpdateHudState();
+    // The moments of play the frame brought, to the log.
+    void NoteMoments();
 
     // The world's introduction and tutorial cards (null when the level has none).
     ScriptSequence* TutorialScript() const;
@@ -179,6 +182,7 @@ private:
     CGameSettingsHook m_SettingsHook;
     CGameMillisecondClock m_WorldClock;
     CWorldParticles m_Particles;
+    CGameMoments m_Moments;
 
     IGameRenderer* m_Renderer;
     IGameMenus* m_Menus;

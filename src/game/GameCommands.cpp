@@ -9,6 +9,7 @@
 #include "core/Math.h"
 #include "core/Tokenizer.h"
 #include "game/Game.h"
+#include "game/GameMoments.h"
 #include "game/ScriptSequence.h"
 #include "progress/GameStats.h"
 #include "sim/World.h"
@@ -61,16 +62,30 @@ void SnapNearOne(float& t, float low, float high)
         t = 1.0f;
 }
 
-struct MenuModeName {
+struct MenuModeEntry {
     const wchar_t* m_Name;
     int m_Mode;
 };
 
-constexpr MenuModeName kMenuModeNames[] = {
+constexpr MenuModeEntry kMenuModeNames[] = {
     {L"main", kMenuMain},         {L"pause", kMenuPause},         {L"sounds", kMenuSounds},
     {L"visuals", kMenuVisuals},   {L"controls", kMenuControls},   {L"touchcontrols", kMenuTouchControls},
     {L"exit", kMenuExit},         {L"credits", kMenuCredits},     {L"achievements", kMenuAchievements},
 };
+
+} // namespace
+
+const wchar_t* MenuModeName(int mode)
+{
+    if (mode == kMenuNone)
+        return L"none";
+    for (const MenuModeEntry& m : kMenuModeNames)
+        if (m.m_Mode == mode)
+            return m.m_Name;
+    return L"?";
+}
+
+namespace {
 
 // The first level of a zone not yet won; past the zone's last level the search stops at the
 // level after it (zones define one extra level there, reached only this way).
@@ -572,7 +587,7 @@ public:
             return;
         if (!HasArgument(tokens))
             return;
-        for (const MenuModeName& m : kMenuModeNames) {
+        for (const MenuModeEntry& m : kMenuModeNames) {
             if (IsArg(tokens, 1, m.m_Name)) {
                 m_Game.ShowMenu(m.m_Mode);
                 return;

@@ -70,6 +70,8 @@ public:
     virtual void SetMainMenuRootHidden(bool /*hidden*/) {}
     virtual void OnSplashStarted() {}
     virtual bool IsMainMenuBusy() const { return false; }
+    // How far the map of zones has faded in, 0 to 1 (1 where nothing is drawn).
+    virtual float GetMainMenuAlpha() const { return 1.0f; }
     // Shows the game menu page of a mode (0: none).
     virtual void ShowMode(int /*mode*/) {}
     virtual void CloseMenus() {}

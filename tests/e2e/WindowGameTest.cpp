@@ -7,6 +7,7 @@
 #include "render/TargaIO.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -95,11 +96,19 @@ protected:
     std::unique_ptr<CGameProcess> m_Game;
 };
 
+// TARVO_FULLSCREEN_ROUNDS asks for a longer run (scripts/figures runs 100).
+int FullscreenRounds()
+{
+    const char* rounds = std::getenv("TARVO_FULLSCREEN_ROUNDS");
+    return rounds && std::atoi(rounds) > 2 ? std::atoi(rounds) : 20;
+}
+
 TEST_F(WindowedGameInLevel, FullscreenTwentyTimesAndBackKeepsTheLevelAndLeaksNothing)
 {
     int openFiles = 0;
     long resident = 0;
-    for (int round = 1; round <= 20; ++round) {
+    const int rounds = FullscreenRounds();
+    for (int round = 1; round <= rounds; ++round) {
         ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F11"}), 0);
         ASSERT_TRUE(m_Game->WaitForOutput("Using fullscreen mode: 1280 x 720", round)) << round << m_Game->Output();
         ASSERT_EQ(RunTool(m_X.Display(), {"xdotool", "key", "F11"}), 0);
@@ -110,8 +119,11 @@ TEST_F(WindowedGameInLevel, FullscreenTwentyTimesAndBackKeepsTheLevelAndLeaksNot
         }
     }
     // A window, a context or a connection left behind at each change would show here.
+    std::printf("fullscreen and back %d times: open files %d after the second, %d at the end; resident %ld kB "
+                "after the second, %ld kB at the end\n",
+                rounds, openFiles, m_Game->SettledOpenFileCount(), resident, m_Game->ResidentKilobytes());
     EXPECT_EQ(m_Game->SettledOpenFileCount(), openFiles);
-    EXPECT_LT(m_Game->ResidentKilobytes() - resident, 8 * 1024) << "kilobytes grown over 18 changes";
+    EXPECT_LT(m_Game->ResidentKilobytes() - resident, 8 * 1024) << "kilobytes grown over the changes after the second";
     EXPECT_EQ(FindGameWindows(m_X.Display()).size(), 1u);
 
     // Still in the level: giving up there counts a second attempt at it.
