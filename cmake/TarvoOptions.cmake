@@ -1,12 +1,32 @@
-# Compiler settings shared by every target of the game.
-add_library(tarvo_options INTERFACE)
-target_compile_options(tarvo_options INTERFACE -Wall -Wextra -Wshadow -Wconversion)
+# The warnings every target of the game is built with.
+add_library(tarvo_warnings INTERFACE)
+target_compile_options(tarvo_warnings INTERFACE -Wall -Wextra -Wshadow -Wconversion)
 if(TARVO_WERROR)
-  target_compile_options(tarvo_options INTERFACE -Werror)
+  target_compile_options(tarvo_warnings INTERFACE -Werror)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang's -Wconversion also warns of sign changes, which g++'s does not: the same warnings
+  # as the g++ builds.
+  target_compile_options(tarvo_warnings INTERFACE -Wno-sign-conversion)
+endif()
+
+# Compiler settings shared by every target of the game: the warnings, and the sanitizers or
+# the fuzzer's instrumentation when asked for. (The asset generators, which only make files at
+# build time, take the warnings alone: optimised in every build, their output checked by tests.)
+add_library(tarvo_options INTERFACE)
+target_link_libraries(tarvo_options INTERFACE tarvo_warnings)
 if(TARVO_SANITIZE)
   target_compile_options(tarvo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
+  target_link_options(tarvo_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(TARVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARVO_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  # Every library is instrumented for the fuzzer's coverage; the harnesses add its driver.
+  target_compile_options(tarvo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tarvo_options INTERFACE -fsanitize=address,undefined)
 endif()
 

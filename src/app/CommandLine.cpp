@@ -25,6 +25,7 @@ void CommandLine::Parse(int argc, char** argv)
     wchar_t last = m_HomeDirectory.LastChar();
     if (last != L'/' && last != L'\\')
         m_HomeDirectory.AppendChar(L'/');
+    m_Install = FindInstallDirectory(RunningExecutablePath());
 }
 
 CommandLine& GetCommandLine()

@@ -1,10 +1,12 @@
 #pragma once
+#include "core/InstallDirectory.h"
 #include "core/Tokenizer.h"
 
 // The process arguments joined into one line and split like command text.
 class CommandLine {
 public:
-    // Builds the line from argv and the home directory from the environment's HOME.
+    // Builds the line from argv, the home directory from the environment's HOME and the
+    // installation directory from where the running executable lies.
     void Parse(int argc, char** argv);
 
     const CTokenizer& GetTokens() const { return m_Tokens; }
@@ -19,13 +21,15 @@ public:
     const CWideString& GetHomeDirectory() const { return m_HomeDirectory; }
     // True when HOME was unset or empty.
     bool IsHomeFallback() const { return m_HomeFallback; }
-    const CWideString& GetInstallDirectory() const { return m_InstallDirectory; }
+    // The folder of the game's shipped files (see FindInstallDirectory), ending in "/".
+    const CWideString& GetInstallDirectory() const { return m_Install.m_Path; }
+    EInstallLookup GetInstallLookup() const { return m_Install.m_Found; }
 
 private:
     CTokenizer m_Tokens;
     CWideString m_HomeDirectory;
     bool m_HomeFallback = false;
-    CWideString m_InstallDirectory{L"./"};
+    InstallDirectory m_Install{CWideString(L"./"), EInstallLookup::kWorkingFolder};
 };
 
 CommandLine& GetCommandLine();

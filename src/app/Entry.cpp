@@ -158,6 +158,10 @@ AppOptions StartApp(int argc, char** argv, IAppGame& game)
         LogPrint(L"User folder: %ls", cl.GetHomeDirectory().CStr());
 
     LogPrint(L"Commandline: %ls %ls", cl.GetTokens().GetToken(0).CStr(), cl.GetRest().CStr());
+    if (cl.GetInstallLookup() == EInstallLookup::kWorkingFolder)
+        LogPrint(L"Game files: %ls (none beside the executable: the working folder)", cl.GetInstallDirectory().CStr());
+    else
+        LogPrint(L"Game files: %ls", cl.GetInstallDirectory().CStr());
     game.PreInitialize();
 
     CWideString os = DescribeOS();

@@ -162,7 +162,12 @@ const CBlobMask* CBlobBrain::ThreatCandidates() const
     const CBrainIndex* index = Index();
     if (!index)
         return nullptr;
-    const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
+    // Named members, not a structured binding: the lambdas below capture them, which not
+    // every compiler the game is built with allows for a binding.
+    const Seeker seeker = SeekerOf(Self(), *m_Params);
+    const CBlob& self = seeker.m_Self;
+    const Mover& mover = seeker.m_Mover;
+    const float reach = seeker.m_Reach;
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
     // The scan passes over lighter blobs; the index's masses sit closer together than the blobs.
     const float* masses = index->Masses();
@@ -188,7 +193,12 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
     const CBrainIndex* index = Index();
     if (!index)
         return nullptr;
-    const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
+    // Named members, not a structured binding: the lambdas below capture them, which not
+    // every compiler the game is built with allows for a binding.
+    const Seeker seeker = SeekerOf(Self(), *m_Params);
+    const CBlob& self = seeker.m_Self;
+    const Mover& mover = seeker.m_Mover;
+    const float reach = seeker.m_Reach;
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
     // The scan keeps the earliest contact: what the nearer blobs give bounds the farther ones.
     float bound = earliest;
@@ -229,7 +239,11 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
     const CBrainIndex* index = Index();
     if (!index)
         return nullptr;
-    const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
+    // Named members, not a structured binding: the lambdas below capture them, which not
+    // every compiler the game is built with allows for a binding.
+    const Seeker seeker = SeekerOf(Self(), *m_Params);
+    const CBlob& self = seeker.m_Self;
+    const Mover& mover = seeker.m_Mover;
     const float bias = m_Params->m_CreatureBias;
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
     // The scan keeps the best score, prey mass over the time to the closest approach; prey
@@ -282,7 +296,12 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
     const CBrainIndex* index = Index();
     if (!index)
         return nullptr;
-    const auto [self, mover, reach] = SeekerOf(Self(), *m_Params);
+    // Named members, not a structured binding: the lambdas below capture them, which not
+    // every compiler the game is built with allows for a binding.
+    const Seeker seeker = SeekerOf(Self(), *m_Params);
+    const CBlob& self = seeker.m_Self;
+    const Mover& mover = seeker.m_Mover;
+    const float reach = seeker.m_Reach;
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
     // The scan passes over blobs lighter than the creature would be.
     const float* masses = index->Masses();

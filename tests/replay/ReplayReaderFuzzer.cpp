@@ -1,4 +1,4 @@
-// A libFuzzer harness of the replay reader (built with clang under TARVO_FUZZ). The first byte
+// A libFuzzer harness of the replay reader (built with clang under TARVO_REPLAY_FUZZER). The first byte
 // chooses what the rest is: a whole file as it stands; a file whose magic, version, length and
 // checksum are made right, so that the fuzzer reaches the contents; or a frame stream alone.
 // Whatever the bytes, nothing crashes, and a file that reads writes and reads again the same.

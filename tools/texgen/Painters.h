@@ -53,3 +53,6 @@ enum class EAchievementIcon {
 };
 bool PaintAchievementIcon(CCanvas& canvas, EAchievementIcon icon, bool grey);
 bool PaintUnknownAchievement(CCanvas& canvas, const PaintContext& context);
+
+// The game's icon for the desktop, square, at any size (PaintIcon.cpp).
+bool PaintGameIcon(CCanvas& canvas);
