@@ -49,7 +49,7 @@ constexpr uint32_t kEffectRandomSeed = 0x9E3779B9u;
 
 } // namespace
 
-SoundSystem::SoundSystem(ISoundBackend& backend, std::span<const SongSpec> songs)
+SoundSystem::SoundSystem(ISoundBackend& backend, std::span<const SongRow> songs)
     : m_Backend(backend), m_SongTable(songs), m_EffectRandom(kEffectRandomSeed)
 {
 }
@@ -129,10 +129,10 @@ void SoundSystem::LoadSongs()
     LogPrint(L"Loading pre-splash sounds");
     const bool stream = IsStreamingMusic();
     m_Songs.clear();
-    for (const SongSpec& spec : m_SongTable) {
-        auto song = std::make_unique<CMusic>(m_Backend, spec.m_FadeRate, spec.m_NoStream);
-        for (int i = 0; i < spec.m_LayerCount; ++i)
-            song->AddTrack(spec.m_Layers[static_cast<size_t>(i)].m_File, spec.m_Layers[static_cast<size_t>(i)].m_Volume,
+    for (const SongRow& row : m_SongTable) {
+        auto song = std::make_unique<CMusic>(m_Backend, row.m_FadeRate, row.m_NoStream);
+        for (int i = 0; i < row.m_LayerCount; ++i)
+            song->AddTrack(row.m_Layers[static_cast<size_t>(i)].m_File, row.m_Layers[static_cast<size_t>(i)].m_Volume,
                            stream);
         m_Songs.push_back(std::move(song));
     }

@@ -20,7 +20,7 @@ public:
     // gain and pitch it was played with, and the result of playing it.
     using EffectObserver = std::function<void(int type, int sample, float gain, float pitch, int result)>;
 
-    explicit SoundSystem(ISoundBackend& backend, std::span<const SongSpec> songs = GameSongs());
+    explicit SoundSystem(ISoundBackend& backend, std::span<const SongRow> songs = GameSongs());
     virtual ~SoundSystem();
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
@@ -85,7 +85,7 @@ private:
     void DeleteSounds();
 
     ISoundBackend& m_Backend;
-    std::span<const SongSpec> m_SongTable;
+    std::span<const SongRow> m_SongTable;
 
     float m_Pitch = 1.0f;
     int m_CurrentSong = 0;

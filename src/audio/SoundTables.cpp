@@ -3,7 +3,7 @@
 namespace {
 
 // Every song is ours, composed for the game; the titles credit it.
-constexpr std::array<SongSpec, kSongCount> kSongs = {{
+constexpr std::array<SongRow, kSongCount> kSongs = {{
     {nullptr, 0.0f, false, 0, {}},
     {L"Tarvo - First Light in the Dish", 0.2f, false, 1, {{{L"music01.ogg", 1.0f}}}},
     {L"Tarvo - Drifting Motes", 0.2f, false, 1, {{{L"music02.ogg", 0.75f}}}},
@@ -38,6 +38,6 @@ static_assert(kSampleAbsorbFirst + kAbsorbVariants == kEffectSampleCount);
 
 } // namespace
 
-std::span<const SongSpec> GameSongs() { return kSongs; }
+std::span<const SongRow> GameSongs() { return kSongs; }
 
 std::span<const wchar_t* const> EffectSampleFiles() { return kEffectFiles; }

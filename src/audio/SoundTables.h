@@ -16,7 +16,7 @@ struct SongLayer {
     float m_Volume;
 };
 
-struct SongSpec {
+struct SongRow {
     const wchar_t* m_Title; // shown in the heads-up display; null for silence
     float m_FadeRate;
     bool m_NoStream; // decoded whole even when music is streamed
@@ -25,7 +25,7 @@ struct SongSpec {
 };
 
 // Songs 0 (silence) to 11.
-std::span<const SongSpec> GameSongs();
+std::span<const SongRow> GameSongs();
 
 // ---- effects ----
 constexpr int kEffectSampleCount = 11;
@@ -40,10 +40,10 @@ constexpr int kSampleExitDone = 8;
 std::span<const wchar_t* const> EffectSampleFiles();
 
 // ---- loops ----
-struct LoopSpec {
+struct LoopRow {
     const wchar_t* m_File;
     float m_Volume;
 };
-constexpr LoopSpec kConsumePartLoop = {L"ConsumePart.ogg", 0.7f};   // the player absorbs
-constexpr LoopSpec kConsumedPartLoop = {L"ConsumedPart.ogg", 1.0f}; // the player shrinks
-constexpr LoopSpec kConsumeShortLoop = {L"ConsumeShort.ogg", 1.0f}; // the exit tone
+constexpr LoopRow kConsumePartLoop = {L"ConsumePart.ogg", 0.7f};   // the player absorbs
+constexpr LoopRow kConsumedPartLoop = {L"ConsumedPart.ogg", 1.0f}; // the player shrinks
+constexpr LoopRow kConsumeShortLoop = {L"ConsumeShort.ogg", 1.0f}; // the exit tone

@@ -279,7 +279,7 @@ enum class ELayerKind : int {
 
 // One generator of a list. A wave written base ± amp at rate means base + amp sin(rate t),
 // t being the animation time; a rate of 0 means no wave.
-struct LayerSpec {
+struct LayerRow {
     ELayerList m_List;
     ELayerKind m_Kind;
     ETexture m_Texture;
@@ -290,16 +290,16 @@ struct LayerSpec {
 };
 
 namespace layer_table {
-constexpr LayerSpec Plain(ELayerList list, ETexture texture, BlendPair blend = kAlphaBlend, float spin = 0.0f)
+constexpr LayerRow Plain(ELayerList list, ETexture texture, BlendPair blend = kAlphaBlend, float spin = 0.0f)
 {
     return {list, ELayerKind::Single, texture, blend, spin};
 }
-constexpr LayerSpec Faded(ELayerList list, ETexture texture, BlendPair blend, float spin, float alphaRate,
+constexpr LayerRow Faded(ELayerList list, ETexture texture, BlendPair blend, float spin, float alphaRate,
                           float alphaBase, float alphaAmp)
 {
     return {list, ELayerKind::Single, texture, blend, spin, alphaRate, alphaBase, alphaAmp};
 }
-constexpr LayerSpec Full(ELayerList list, ETexture texture, BlendPair blend, float spin, float alphaRate,
+constexpr LayerRow Full(ELayerList list, ETexture texture, BlendPair blend, float spin, float alphaRate,
                          float alphaBase, float alphaAmp, float scaleRate, float scaleBase, float scaleAmp)
 {
     return {list, ELayerKind::Single, texture, blend, spin, alphaRate, alphaBase, alphaAmp, scaleRate, scaleBase, scaleAmp};
@@ -309,7 +309,7 @@ constexpr BlendPair Add = kAdditiveBlend;
 } // namespace layer_table
 
 // Every generator of every list, in list order and within a list in drawing order.
-inline constexpr LayerSpec kLayerTable[] = {
+inline constexpr LayerRow kLayerTable[] = {
     layer_table::Full(kListPlayer, kTexPlayer1, layer_table::A, 15, 0, 1, 0, 2, 1.05f, 0.06f),
     layer_table::Full(kListPlayer, kTexPlayer2, layer_table::A, -15, 0, 1, 0, 2, 1.05f, 0.06f),
     layer_table::Plain(kListPlayer, kTexPlayer3),
@@ -381,10 +381,10 @@ static_assert(TextureTableMatchesIds(), "kTextureTable must list every ETexture 
 constexpr bool LayerTableIsInListOrder()
 {
     int last = 0;
-    for (const LayerSpec& spec : kLayerTable) {
-        if (spec.m_List < last || spec.m_List >= kLayerListCount)
+    for (const LayerRow& row : kLayerTable) {
+        if (row.m_List < last || row.m_List >= kLayerListCount)
             return false;
-        last = spec.m_List;
+        last = row.m_List;
     }
     return true;
 }

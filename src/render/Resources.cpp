@@ -54,23 +54,23 @@ void CResources::BuildLayerLists()
 {
     for (BlobLayerList& list : m_LayerLists)
         list.generators.clear();
-    for (const LayerSpec& spec : kLayerTable) {
-        CTexture* texture = GetTexture(spec.m_Texture);
+    for (const LayerRow& row : kLayerTable) {
+        CTexture* texture = GetTexture(row.m_Texture);
         std::unique_ptr<BlobTexture> generator;
-        switch (spec.m_Kind) {
+        switch (row.m_Kind) {
         case ELayerKind::Single:
-            generator = std::make_unique<SingleBlobTexture>(texture, spec.m_Blend, spec.m_Spin, spec.m_AlphaRate,
-                                                            spec.m_AlphaBase, spec.m_AlphaAmp, spec.m_ScaleRate,
-                                                            spec.m_ScaleBase, spec.m_ScaleAmp);
+            generator = std::make_unique<SingleBlobTexture>(texture, row.m_Blend, row.m_Spin, row.m_AlphaRate,
+                                                            row.m_AlphaBase, row.m_AlphaAmp, row.m_ScaleRate,
+                                                            row.m_ScaleBase, row.m_ScaleAmp);
             break;
         case ELayerKind::Sparkle:
-            generator = std::make_unique<AnimatedSparkleBlobTexture>(texture, spec.m_Blend, 1.0f);
+            generator = std::make_unique<AnimatedSparkleBlobTexture>(texture, row.m_Blend, 1.0f);
             break;
         case ELayerKind::RepulsorSparkle:
-            generator = std::make_unique<AnimatedRepulsorSparkleBlobTexture>(texture, spec.m_Blend, 1.0f);
+            generator = std::make_unique<AnimatedRepulsorSparkleBlobTexture>(texture, row.m_Blend, 1.0f);
             break;
         }
-        m_LayerLists[static_cast<size_t>(spec.m_List)].generators.push_back(std::move(generator));
+        m_LayerLists[static_cast<size_t>(row.m_List)].generators.push_back(std::move(generator));
     }
 }
 

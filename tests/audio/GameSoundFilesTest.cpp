@@ -23,13 +23,13 @@ struct Expected {
 std::vector<Expected> TableFiles()
 {
     std::vector<Expected> files;
-    for (const SongSpec& song : GameSongs())
+    for (const SongRow& song : GameSongs())
         for (int i = 0; i < song.m_LayerCount; ++i)
             files.push_back({song.m_Layers[static_cast<size_t>(i)].m_File, 2, true});
     for (const wchar_t* effect : EffectSampleFiles())
         if (effect)
             files.push_back({effect, 1, false});
-    for (const LoopSpec& loop : {kConsumePartLoop, kConsumedPartLoop, kConsumeShortLoop})
+    for (const LoopRow& loop : {kConsumePartLoop, kConsumedPartLoop, kConsumeShortLoop})
         files.push_back({loop.m_File, 1, true});
     return files;
 }

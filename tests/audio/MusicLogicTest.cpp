@@ -46,7 +46,7 @@ protected:
     SoundLogicTest() { Restart(); }
 
     // A fresh sound system, started, with the layer's record cleared.
-    void Restart(std::span<const SongSpec> songs = GameSongs())
+    void Restart(std::span<const SongRow> songs = GameSongs())
     {
         m_Sound.reset();
         m_Sound = std::make_unique<SoundSystem>(m_Layer, songs);
@@ -328,7 +328,7 @@ TEST_F(SoundLogicTest, RequestsOutOfOrderOrOutOfRangeAreLoggedAndIgnored)
     EXPECT_TRUE(m_Layer.Take().empty());
 
     // Layers with no songs built.
-    Restart(std::span<const SongSpec>());
+    Restart(std::span<const SongRow>());
     m_Log.Clear();
     EXPECT_EQ(m_Sound->GetLayerCount(), 0);
     m_Sound->SetLayerGain(0, 1.0f, kFrame);

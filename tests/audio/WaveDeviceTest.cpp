@@ -20,7 +20,7 @@ constexpr size_t kWindow = 2048; // about 46 ms
 
 class WaveDeviceTest : public CDeviceTest {
 protected:
-    void StartSound(std::span<const SongSpec> songs = GameSongs())
+    void StartSound(std::span<const SongRow> songs = GameSongs())
     {
         m_Sound = std::make_unique<SoundSystem>(m_Backend, songs);
         ASSERT_TRUE(m_Sound->Init());
@@ -111,7 +111,7 @@ TEST_P(EffectOutputTest, AnEffectSoundsAtItsGain)
 INSTANTIATE_TEST_SUITE_P(Gains, EffectOutputTest, ::testing::Values(1.0f, 0.0f));
 
 // Two test songs, a pure tone each, with quick fades.
-const std::array<SongSpec, 3> kToneSongs = {{
+const std::array<SongRow, 3> kToneSongs = {{
     {nullptr, 0.0f, false, 0, {}},
     {L"Low", 1.0f, false, 1, {{{L"low.ogg", 1.0f}}}},
     {L"High", 1.0f, false, 1, {{{L"high.ogg", 1.0f}}}},
@@ -173,7 +173,7 @@ constexpr double kBurstStart = 0.1;
 constexpr double kBurstLength = 0.25;
 const double kLayerPitches[] = {500.0, 800.0, 1100.0, 1400.0, 1700.0, 2000.0};
 
-const std::array<SongSpec, 3> kLayerSongs = {{
+const std::array<SongRow, 3> kLayerSongs = {{
     {nullptr, 0.0f, false, 0, {}},
     {L"Streamed", 1.0f, false, 2, {{{L"layer0.ogg", 1.0f}, {L"layer1.ogg", 1.0f}}}},
     {L"Whole",

@@ -37,9 +37,9 @@ std::vector<SFile> GameFiles()
     for (const wchar_t* effect : EffectSampleFiles())
         if (effect)
             files.push_back({Narrow(effect), EKind::kEffect});
-    for (const LoopSpec& loop : {kConsumePartLoop, kConsumedPartLoop, kConsumeShortLoop})
+    for (const LoopRow& loop : {kConsumePartLoop, kConsumedPartLoop, kConsumeShortLoop})
         files.push_back({Narrow(loop.m_File), EKind::kLoop});
-    for (const SongSpec& song : GameSongs())
+    for (const SongRow& song : GameSongs())
         for (int i = 0; i < song.m_LayerCount; ++i)
             files.push_back({Narrow(song.m_Layers[static_cast<size_t>(i)].m_File), EKind::kSong});
     return files;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Sounds, LoopingFileTest, ::testing::ValuesIn(LoopingFil
 
 TEST(SoundFiles, LayersOfASongShareOneLength)
 {
-    for (const SongSpec& song : GameSongs()) {
+    for (const SongRow& song : GameSongs()) {
         if (song.m_LayerCount < 2)
             continue;
         std::string first = Narrow(song.m_Layers[0].m_File);

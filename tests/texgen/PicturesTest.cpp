@@ -45,11 +45,11 @@ Mean MeanColour(const StoredPicture& p, float inner, float outer)
     return Mean{static_cast<float>(r / a), static_cast<float>(g / a), static_cast<float>(b / a), static_cast<float>(a / n)};
 }
 
-const PictureSpec* FindSpec(const std::string& file)
+const PictureRow* FindPicture(const std::string& file)
 {
-    for (const PictureSpec& spec : GetPictures())
-        if (spec.m_File == file)
-            return &spec;
+    for (const PictureRow& row : GetPictures())
+        if (row.m_File == file)
+            return &row;
     return nullptr;
 }
 
@@ -58,9 +58,9 @@ const PictureSpec* FindSpec(const std::string& file)
 TEST(Pictures, EveryPictureIsAPowerOfTwoRgbaTgaWithAFullyTransparentBorder)
 {
     ASSERT_FALSE(GetPictures().empty());
-    for (const PictureSpec& spec : GetPictures()) {
-        SCOPED_TRACE(spec.m_File);
-        StoredPicture p = ReadStoredPicture(TexturePath(spec.m_File));
+    for (const PictureRow& row : GetPictures()) {
+        SCOPED_TRACE(row.m_File);
+        StoredPicture p = ReadStoredPicture(TexturePath(row.m_File));
         ASSERT_TRUE(p.m_Read) << p.m_Problem;
         EXPECT_EQ(p.m_Header[0], 0) << "identification field";
         EXPECT_EQ(p.m_Header[1], 0) << "colour map type";
@@ -68,8 +68,8 @@ TEST(Pictures, EveryPictureIsAPowerOfTwoRgbaTgaWithAFullyTransparentBorder)
         EXPECT_EQ(p.m_Header[16], 32) << "bits per pixel";
         EXPECT_EQ(p.m_Header[17] & 0x0F, 8) << "alpha bits";
         EXPECT_EQ(p.m_Header[17] & 0x30, 0) << "rows stored from the bottom, left to right";
-        EXPECT_EQ(p.m_Width, spec.m_Width);
-        EXPECT_EQ(p.m_Height, spec.m_Height);
+        EXPECT_EQ(p.m_Width, row.m_Width);
+        EXPECT_EQ(p.m_Height, row.m_Height);
         EXPECT_TRUE(IsPowerOfTwo(p.m_Width) && IsPowerOfTwo(p.m_Height)) << p.m_Width << " x " << p.m_Height;
 
         int opaqueBorder = 0, strongest = 0;
@@ -90,9 +90,9 @@ TEST(Pictures, TransparentTexelsNextToVisibleOnesCarryTheirColour)
 {
     // Filtering mixes a transparent texel's colour into its visible neighbour: a black one
     // would put a dark fringe round every sprite and into every mipmap.
-    for (const PictureSpec& spec : GetPictures()) {
-        SCOPED_TRACE(spec.m_File);
-        StoredPicture p = ReadStoredPicture(TexturePath(spec.m_File));
+    for (const PictureRow& row : GetPictures()) {
+        SCOPED_TRACE(row.m_File);
+        StoredPicture p = ReadStoredPicture(TexturePath(row.m_File));
         ASSERT_TRUE(p.m_Read) << p.m_Problem;
         int fringe = 0, dark = 0;
         for (int y = 1; y + 1 < p.m_Height; ++y) {
@@ -124,11 +124,11 @@ TEST(Pictures, DiscEdgesSitWhereTheDrawingScaleExpectsThem)
                             "nemocyte_small1.tga", "biophobe_small1.tga", "button.tga"};
     for (const char* file : bodies) {
         SCOPED_TRACE(file);
-        const PictureSpec* spec = FindSpec(file);
-        ASSERT_NE(spec, nullptr);
+        const PictureRow* row = FindPicture(file);
+        ASSERT_NE(row, nullptr);
         StoredPicture p = ReadStoredPicture(TexturePath(file));
         ASSERT_TRUE(p.m_Read) << p.m_Problem;
-        float edge = 1.0f / spec->m_Scale;
+        float edge = 1.0f / row->m_Scale;
         EXPECT_GE(MeanColour(p, 0.0f, 0.8f * edge).coverage, 0.5f) << "inside the disc";
         if (edge + 0.05f < 0.98f) {
             EXPECT_LE(MeanColour(p, edge + 0.04f, 0.98f).coverage, 0.35f) << "outside the disc";
@@ -183,9 +183,9 @@ TEST(Pictures, EveryRunOfTheGeneratorPaintsTheSameBytes)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "texgen failed";
-    for (const PictureSpec& spec : GetPictures()) {
-        std::string again = tarvo_test::ReadFileBytes(out / spec.m_File);
-        EXPECT_FALSE(again.empty()) << spec.m_File;
-        EXPECT_TRUE(again == tarvo_test::ReadFileBytes(TexturePath(spec.m_File))) << spec.m_File << " differs between runs";
+    for (const PictureRow& row : GetPictures()) {
+        std::string again = tarvo_test::ReadFileBytes(out / row.m_File);
+        EXPECT_FALSE(again.empty()) << row.m_File;
+        EXPECT_TRUE(again == tarvo_test::ReadFileBytes(TexturePath(row.m_File))) << row.m_File << " differs between runs";
     }
 }

@@ -35,9 +35,9 @@ constexpr ESizeClass kSmall = ESizeClass::kSmaller;
 constexpr ESizeClass kBig = ESizeClass::kBigger;
 constexpr ESizeClass kInter = ESizeClass::kBetween;
 
-std::vector<PictureSpec> BuildPictures()
+std::vector<PictureRow> BuildPictures()
 {
-    std::vector<PictureSpec> p = {
+    std::vector<PictureRow> p = {
         {"crosshair_arrow.tga", 128, 128, kFromTable, "aiming ring with a chevron pointing away from the player", Plain(PaintCrosshairArrow)},
         {"player1.tga", 512, 512, kFromTable, "player: outer membrane, lobed, cyan", Player(1)},
         {"player2.tga", 512, 512, kFromTable, "player: second membrane, counter-turning", Player(2)},
@@ -125,15 +125,15 @@ std::vector<PictureSpec> BuildPictures()
     }
     p.push_back({"unknown_g.tga", 64, 64, kFromTable, "hidden achievement: a grey question mark",
                  [](CCanvas& c, const PaintContext& ctx) { return PaintUnknownAchievement(c, ctx); }});
-    for (PictureSpec& spec : p)
-        spec.m_Scale = TextureFileScale(spec.m_File.c_str());
+    for (PictureRow& row : p)
+        row.m_Scale = TextureFileScale(row.m_File.c_str());
     return p;
 }
 
 } // namespace
 
-const std::vector<PictureSpec>& GetPictures()
+const std::vector<PictureRow>& GetPictures()
 {
-    static const std::vector<PictureSpec> pictures = BuildPictures();
+    static const std::vector<PictureRow> pictures = BuildPictures();
     return pictures;
 }

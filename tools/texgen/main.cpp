@@ -14,19 +14,19 @@
 
 namespace {
 
-bool Produce(const PictureSpec& spec, PaintContext context, const std::string& directory)
+bool Produce(const PictureRow& row, PaintContext context, const std::string& directory)
 {
-    if (!(spec.m_Scale > 0.0f)) {
-        std::fprintf(stderr, "texgen: %s is not in the game's texture table\n", spec.m_File.c_str());
+    if (!(row.m_Scale > 0.0f)) {
+        std::fprintf(stderr, "texgen: %s is not in the game's texture table\n", row.m_File.c_str());
         return false;
     }
-    context.m_Scale = spec.m_Scale;
-    CCanvas canvas(spec.m_Width, spec.m_Height);
-    if (!spec.m_Paint(canvas, context)) {
-        std::fprintf(stderr, "texgen: could not paint %s\n", spec.m_File.c_str());
+    context.m_Scale = row.m_Scale;
+    CCanvas canvas(row.m_Width, row.m_Height);
+    if (!row.m_Paint(canvas, context)) {
+        std::fprintf(stderr, "texgen: could not paint %s\n", row.m_File.c_str());
         return false;
     }
-    return WriteFileAtomically(directory + "/" + spec.m_File, EncodeTga(spec.m_Width, spec.m_Height, canvas.Finish()));
+    return WriteFileAtomically(directory + "/" + row.m_File, EncodeTga(row.m_Width, row.m_Height, canvas.Finish()));
 }
 
 unsigned WorkerCount()
@@ -50,13 +50,13 @@ int main(int argc, char** argv)
     }
     std::string directory = argv[1];
     PaintContext context{argv[2], 1.0f};
-    std::vector<const PictureSpec*> work;
-    for (const PictureSpec& spec : GetPictures()) {
+    std::vector<const PictureRow*> work;
+    for (const PictureRow& row : GetPictures()) {
         bool wanted = argc == 3;
         for (int i = 3; i < argc; ++i)
-            wanted = wanted || spec.m_File == argv[i];
+            wanted = wanted || row.m_File == argv[i];
         if (wanted)
-            work.push_back(&spec);
+            work.push_back(&row);
     }
     if (work.empty()) {
         std::fprintf(stderr, "texgen: no such picture\n");
