@@ -306,6 +306,8 @@ private:
     MotionResult CensusWallsAndMotion(float inverseStep, float h, float animStep);
     // Blob i's velocity and place after step h; its x, y and r to the lanes when it is listed.
     void Move(int i, float h);
+    void MovePlain(int i, float h);  // Move of a blob neither frozen nor halved, of positive mass
+    void MoveListed(int i, float h); // the place from the velocity, and the lanes
     void RunSplitTimers(float h);
     void FadeGrowthGlow();
     void SmoothPlayerShrink();

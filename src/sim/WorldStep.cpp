@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/Math.h"
 #include "sim/BlobBrain.h"
@@ -184,23 +189,26 @@ void CDavodavuva::UpdateMassHistory(float dt)
 
 CDavodavuva::StepKinds CDavodavuva::ClearForcesAndCount(float dt)
 {
-    m_GoalObjectsLeft = 0;
     m_Census = WorldCensus();
     m_PlayerShrink = 0.0f;
     const float damping = std::pow(0.98f, 60.0f * dt);
-    StepKinds kinds;
+    // The kinds are gathered without a branch per blob: most dishes have none of them.
+    int32_t targets = 0;
+    bool minds = false, gravity = false;
     for (int i = 0; i < m_BlobCount; ++i) {
         CBlob& b = m_Blobs[i];
         b.m_FX = b.m_FY = 0.0f;
         b.m_GrowthThisStep = 0.0f;
         b.m_ImpactDamping *= damping;
-        if (b.m_IsTarget) {
-            ++m_GoalObjectsLeft;
-            m_Census.m_TargetExists = true;
-        }
-        kinds.m_Minds = kinds.m_Minds || b.m_HasBrain || b.m_ClaimedBy >= 0;
-        kinds.m_Gravity = kinds.m_Gravity || b.m_IsAttractor || b.m_IsRepulsor || b.m_IsCarrier;
+        targets += b.m_IsTarget;
+        minds |= b.m_HasBrain | (b.m_ClaimedBy >= 0);
+        gravity |= b.m_IsAttractor | b.m_IsRepulsor | b.m_IsCarrier;
     }
+    m_GoalObjectsLeft = targets;
+    m_Census.m_TargetExists = targets > 0;
+    StepKinds kinds;
+    kinds.m_Minds = minds;
+    kinds.m_Gravity = gravity;
     return kinds;
 }
 
@@ -236,6 +244,94 @@ void CDavodavuva::RunBrains(float h)
     m_BrainIndex.Drop();
 }
 
+namespace {
+
+// A blob of no kind, neither frozen nor antimatter, with no halved force due: the census
+// counts it as plain matter and it moves by its own force alone.
+inline bool IsPlainMatter(const CBlob& b)
+{
+    return !(b.m_IsAttractor | b.m_IsCarrier | b.m_IsRepulsor | b.m_IsSeed | b.m_HasBrain | b.m_IsTarget |
+             b.m_IsFrozen | b.m_IsAntimatter | b.m_HalfForceOnce);
+}
+
+// The census of one blob other than the player, as it stands.
+inline void CountBlob(WorldCensus& c, const CBlob& b, float playerMass, bool skipGravityBodies)
+{
+    const float m = b.m_Mass;
+    const bool counted = !(skipGravityBodies && b.IsGravityBody());
+    if (!b.m_IsAntimatter) {
+        c.m_SmallestMass = std::min(c.m_SmallestMass, m);
+        if (m < playerMass)
+            c.m_SmallerMassSum += m;
+        if (m > playerMass && counted)
+            c.m_NextBiggerMass = std::min(c.m_NextBiggerMass, m);
+    } else {
+        c.m_AntimatterMass += m;
+    }
+    if (counted)
+        c.m_BiggestOtherMass = std::max(c.m_BiggestOtherMass, m);
+    if (b.m_IsAttractor || b.m_IsCarrier || b.m_IsRepulsor || b.m_HasBrain || b.m_IsTarget)
+        c.m_BiggestSpecialMass = std::max(c.m_BiggestSpecialMass, m);
+}
+
+// CountBlob of plain matter: counted, not antimatter, of no special kind.
+inline void CountPlain(WorldCensus& c, float m, float playerMass)
+{
+    c.m_SmallestMass = std::min(c.m_SmallestMass, m);
+    if (m < playerMass)
+        c.m_SmallerMassSum += m;
+    if (m > playerMass)
+        c.m_NextBiggerMass = std::min(c.m_NextBiggerMass, m);
+    c.m_BiggestOtherMass = std::max(c.m_BiggestOtherMass, m);
+}
+
+// MayTouchWalls for arenas of at most four lines, the lines' lanes held for the whole pass.
+struct FewLines {
+#if defined(__SSE2__)
+    __m128 m_X1, m_Y1, m_UX, m_UY;
+#endif
+    int m_Mask = 0; // the lanes that hold a line; 0 when the arena is not a few lines
+};
+
+inline FewLines PrepareFewLines(const WallPass& pass)
+{
+    FewLines few;
+#if defined(__SSE2__)
+    if (pass.m_Lines > 0 && pass.m_Lines <= 4) {
+        few.m_X1 = _mm_load_ps(pass.m_X1);
+        few.m_Y1 = _mm_load_ps(pass.m_Y1);
+        few.m_UX = _mm_load_ps(pass.m_UX);
+        few.m_UY = _mm_load_ps(pass.m_UY);
+        few.m_Mask = pass.m_Lines == 4 ? 0xF : (1 << pass.m_Lines) - 1;
+    }
+#else
+    (void)pass;
+#endif
+    return few;
+}
+
+inline __attribute__((always_inline)) bool MayTouchFewLines(const FewLines& few, const CBlob& b)
+{
+#if defined(__SSE2__)
+    const __m128 x = _mm_set1_ps(b.m_X), y = _mm_set1_ps(b.m_Y), r = _mm_set1_ps(b.m_Radius);
+    const __m128 h = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(y, few.m_Y1), few.m_UX), _mm_mul_ps(_mm_sub_ps(x, few.m_X1), few.m_UY));
+    return (_mm_movemask_ps(_mm_cmpnge_ps(h, r)) & few.m_Mask) != 0;
+#else
+    (void)few;
+    (void)b;
+    return true;
+#endif
+}
+
+inline uint32_t BitsOf(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+} // namespace
+
 CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h, float animStep)
 {
     // One pass over the blobs for the census, the walls and the motion: every blob is counted
@@ -245,39 +341,39 @@ CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, f
     // sweep's lanes (the order is compact when the pass starts). The look's phases move on
     // too; the few that turn draw their random values after the pass, in index order, as if
     // the look had a pass of its own after the walls (whose sounds and sparks may draw too).
-    WorldCensus& c = m_Census;
+    // Nothing the pass calls reads the census, so it is kept here and stored at the end.
+    WorldCensus c = m_Census;
     WallPass pass;
     PrepareWalls(pass);
+    const FewLines few = PrepareFewLines(pass);
     const bool skipGravityBodies = (m_GoalFlags & (kGoalTargets | kGoalBiggestNoGravity)) != 0;
     MotionResult result;
     const int32_t countBefore = m_BlobCount;
     float total = 0.0f;
     int turns = 0;
+    bool splitTimers = false;
     int i = 0;
     while (i < m_BlobCount) {
         CBlob& b = m_Blobs[i];
+        // Most blobs are plain matter clear of a few straight walls: the census, the walls and
+        // the motion below come down to these lines for them.
+        const float m = b.m_Mass;
+        if (few.m_Mask && i > 0 && IsPlainMatter(b) && m > 0.0f && m < INFINITY && !MayTouchFewLines(few, b)) {
+            CountPlain(c, m, m_Blobs[0].m_Mass);
+            total += m;
+            MovePlain(i, h);
+            if (b.AdvanceAnimPhase(animStep))
+                m_AnimTurns[turns++] = i;
+            splitTimers |= b.m_SplitTimer > 0.0f;
+            ++i;
+            continue;
+        }
         if (!(b.m_Mass > 0.0f) || !std::isfinite(b.m_Mass)) {
             if (DropMassless(i, nullptr))
                 continue;
         }
-        const float playerMass = m_Blobs[0].m_Mass;
-        if (i > 0) {
-            const float m = b.m_Mass;
-            const bool counted = !(skipGravityBodies && b.IsGravityBody());
-            if (!b.m_IsAntimatter) {
-                c.m_SmallestMass = std::min(c.m_SmallestMass, m);
-                if (m < playerMass)
-                    c.m_SmallerMassSum += m;
-                if (m > playerMass && counted)
-                    c.m_NextBiggerMass = std::min(c.m_NextBiggerMass, m);
-            } else {
-                c.m_AntimatterMass += m;
-            }
-            if (counted)
-                c.m_BiggestOtherMass = std::max(c.m_BiggestOtherMass, m);
-            if (b.m_IsAttractor || b.m_IsCarrier || b.m_IsRepulsor || b.m_HasBrain || b.m_IsTarget)
-                c.m_BiggestSpecialMass = std::max(c.m_BiggestSpecialMass, m);
-        }
+        if (i > 0)
+            CountBlob(c, b, m_Blobs[0].m_Mass, skipGravityBodies);
 
         bool lost = false;
         if (b.m_IsFrozen)
@@ -296,13 +392,15 @@ CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, f
         Move(i, h);
         if (b.AdvanceAnimPhase(animStep))
             m_AnimTurns[turns++] = i;
-        result.m_SplitTimers = result.m_SplitTimers || b.m_SplitTimer > 0.0f;
+        splitTimers |= b.m_SplitTimer > 0.0f;
         ++i;
     }
+    m_Census = c;
     m_PlayerMoved = false;
     for (int t = 0; t < turns; ++t)
         m_Blobs[m_AnimTurns[t]].TurnAnimNoise();
     m_TotalMass = total;
+    result.m_SplitTimers = splitTimers;
     result.m_Removed = m_BlobCount != countBefore;
     return result;
 }
@@ -325,10 +423,34 @@ inline __attribute__((always_inline)) void CDavodavuva::Move(int i, float h)
             b.m_VY += fy / b.m_Mass;
         }
     }
+    MoveListed(i, h);
+}
+
+inline __attribute__((always_inline)) void CDavodavuva::MovePlain(int i, float h)
+{
+    // Move for a blob neither frozen nor halved, of positive mass. Any force whose product
+    // with h is zero adds that zero divided or not, so only a force of +0 exactly, the usual
+    // one, needs the test that skips the divisions.
+    CBlob& b = m_Blobs[i];
+    const float fx = b.m_FX * h;
+    const float fy = b.m_FY * h;
+    if ((BitsOf(b.m_FX) | BitsOf(b.m_FY)) == 0) {
+        b.m_VX += fx;
+        b.m_VY += fy;
+    } else {
+        b.m_VX += fx / b.m_Mass;
+        b.m_VY += fy / b.m_Mass;
+    }
+    MoveListed(i, h);
+}
+
+inline __attribute__((always_inline)) void CDavodavuva::MoveListed(int i, float h)
+{
+    CBlob& b = m_Blobs[i];
     b.m_X += b.m_VX * h;
     b.m_Y += b.m_VY * h;
     const int p = m_List.m_Pos[i];
-    if (p >= 0 && p < m_List.m_Count && m_List.m_Order[p] == i) {
+    if (static_cast<uint32_t>(p) < static_cast<uint32_t>(m_List.m_Count) && m_List.m_Order[p] == i) {
         m_List.m_X[p] = b.m_X;
         m_List.m_Y[p] = b.m_Y;
         m_List.m_R[p] = b.m_Radius;
