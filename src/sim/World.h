@@ -290,20 +290,27 @@ private:
     float EaseTimeDilation();
     void RunHintScript(float h);
     void FadeEndOverlay(float dt);
-    void ApplyForces(float dt, float h);
+    // The step's reset of every blob's force, growth and impact damping: a pass of its own
+    // before the brains and gravity, or, when neither has work, left to the census pass.
+    struct ForceReset {
+        bool m_Pending = false;
+        float m_Damping = 1.0f;
+    };
+    ForceReset ApplyForces(float dt, float h);
     // Which of the step's rarer passes have work: creatures or prey marks, gravity bodies.
     struct StepKinds {
         bool m_Minds = false;
         bool m_Gravity = false;
     };
-    StepKinds ClearForcesAndCount(float dt);
+    StepKinds CountKinds();
+    void ResetForces(float damping);
     void RunBrains(float h);
-    void MoveAndSort(float inverseStep, float h, float animStep);
+    void MoveAndSort(float inverseStep, float h, float animStep, ForceReset reset);
     struct MotionResult {
         bool m_SplitTimers = false; // a split timer runs
         bool m_Removed = false;     // a blob left the world
     };
-    MotionResult CensusWallsAndMotion(float inverseStep, float h, float animStep);
+    MotionResult CensusWallsAndMotion(float inverseStep, float h, float animStep, ForceReset reset);
     // Blob i's velocity and place after step h; its x, y and r to the lanes when it is listed.
     void Move(int i, float h);
     void MovePlain(int i, float h);  // Move of a blob neither frozen nor halved, of positive mass

@@ -43,9 +43,9 @@ void CDavodavuva::StepSimulation(float dt, float h, bool inControl)
     RunHintScript(h);
     FadeEndOverlay(dt);
 
-    ApplyForces(dt, h);
+    const ForceReset reset = ApplyForces(dt, h);
     const float inverseStep = 1.0f / h;
-    MoveAndSort(inverseStep, h, speed > 0.0f ? h / speed : h);
+    MoveAndSort(inverseStep, h, speed > 0.0f ? h / speed : h, reset);
     if (m_Zone == 0)
         return; // the menu world only drifts
 
@@ -108,24 +108,34 @@ void CDavodavuva::FadeEndOverlay(float dt)
     }
 }
 
-void CDavodavuva::ApplyForces(float dt, float h)
+CDavodavuva::ForceReset CDavodavuva::ApplyForces(float dt, float h)
 {
     // Brains, claims and gravity bodies are rare: without any, their passes have nothing to do
-    // (brains make no new ones, and ejected blobs have no kind that pulls).
-    const StepKinds kinds = ClearForcesAndCount(dt);
+    // (brains make no new ones, and ejected blobs have no kind that pulls). Then nothing reads
+    // a force, a growth or an impact damping before the census pass meets the blob, and the
+    // pass resets them on the way.
+    ForceReset reset;
+    reset.m_Damping = std::pow(0.98f, 60.0f * dt);
+    const StepKinds kinds = CountKinds();
+    if (!kinds.m_Minds && !kinds.m_Gravity) {
+        reset.m_Pending = true;
+        return reset;
+    }
+    ResetForces(reset.m_Damping);
     if (kinds.m_Minds)
         RunBrains(h);
     if (kinds.m_Gravity)
         ApplyGravity();
+    return reset;
 }
 
-void CDavodavuva::MoveAndSort(float inverseStep, float h, float animStep)
+void CDavodavuva::MoveAndSort(float inverseStep, float h, float animStep, ForceReset reset)
 {
     // The census pass moves each blob once it is done with it and fills the sweep's lanes in
     // list order, so the sort and the sweep need not look up every blob again; a blob removed
     // or added on the way has the lanes read afresh.
     CompactOrder();
-    const MotionResult motion = CensusWallsAndMotion(inverseStep, h, animStep);
+    const MotionResult motion = CensusWallsAndMotion(inverseStep, h, animStep, reset);
     const int32_t count = m_BlobCount;
     if (motion.m_SplitTimers)
         RunSplitTimers(h);
@@ -187,19 +197,26 @@ void CDavodavuva::UpdateMassHistory(float dt)
         (1.0f - b) * m_MassHistory[m_MassHistoryIndex] + b * m_MassHistory[(m_MassHistoryIndex + 1) % 10];
 }
 
-CDavodavuva::StepKinds CDavodavuva::ClearForcesAndCount(float dt)
+namespace {
+
+inline void ResetForce(CBlob& b, float damping)
+{
+    b.m_FX = b.m_FY = 0.0f;
+    b.m_GrowthThisStep = 0.0f;
+    b.m_ImpactDamping *= damping;
+}
+
+} // namespace
+
+CDavodavuva::StepKinds CDavodavuva::CountKinds()
 {
     m_Census = WorldCensus();
     m_PlayerShrink = 0.0f;
-    const float damping = std::pow(0.98f, 60.0f * dt);
     // The kinds are gathered without a branch per blob: most dishes have none of them.
     int32_t targets = 0;
     bool minds = false, gravity = false;
     for (int i = 0; i < m_BlobCount; ++i) {
-        CBlob& b = m_Blobs[i];
-        b.m_FX = b.m_FY = 0.0f;
-        b.m_GrowthThisStep = 0.0f;
-        b.m_ImpactDamping *= damping;
+        const CBlob& b = m_Blobs[i];
         targets += b.m_IsTarget;
         minds |= b.m_HasBrain | (b.m_ClaimedBy >= 0);
         gravity |= b.m_IsAttractor | b.m_IsRepulsor | b.m_IsCarrier;
@@ -210,6 +227,12 @@ CDavodavuva::StepKinds CDavodavuva::ClearForcesAndCount(float dt)
     kinds.m_Minds = minds;
     kinds.m_Gravity = gravity;
     return kinds;
+}
+
+void CDavodavuva::ResetForces(float damping)
+{
+    for (int i = 0; i < m_BlobCount; ++i)
+        ResetForce(m_Blobs[i], damping);
 }
 
 void CDavodavuva::RunBrains(float h)
@@ -332,7 +355,8 @@ inline uint32_t BitsOf(float f)
 
 } // namespace
 
-CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h, float animStep)
+CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h, float animStep,
+                                                             ForceReset reset)
 {
     // One pass over the blobs for the census, the walls and the motion: every blob is counted
     // and meets the walls as the step found it, then moves. A blob's motion changes nothing the
@@ -355,6 +379,10 @@ CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, f
     int i = 0;
     while (i < m_BlobCount) {
         CBlob& b = m_Blobs[i];
+        // A blob that leaves the world here leaves its slot to the last one, which this
+        // iteration meets again; each blob that stays is reset once.
+        if (reset.m_Pending)
+            ResetForce(b, reset.m_Damping);
         // Most blobs are plain matter clear of a few straight walls: the census, the walls and
         // the motion below come down to these lines for them.
         const float m = b.m_Mass;
