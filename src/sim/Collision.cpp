@@ -110,11 +110,11 @@ inline __attribute__((always_inline)) int FindBackward(const float* xs, const fl
     int q = from;
 #if defined(__SSE2__)
     const __m128 vxa = _mm_set1_ps(xa), vya = _mm_set1_ps(ya), vra = _mm_set1_ps(ra);
-    const __m128 vwindow = _mm_set1_ps(window);
+    const __m128 vbehind = _mm_set1_ps(-window);
     for (; q - 3 >= 0; q -= 4) {
         const __m128 x = _mm_loadu_ps(xs + q - 3);
-        const __m128 inside = _mm_cmplt_ps(_mm_sub_ps(vxa, x), vwindow);
         const __m128 dx = _mm_sub_ps(x, vxa);
+        const __m128 inside = _mm_cmpgt_ps(dx, vbehind); // xa - x < window: the same difference negated
         const __m128 r = _mm_loadu_ps(rs + q - 3);
         const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + q - 3), vya);
         const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
@@ -142,7 +142,7 @@ inline __attribute__((always_inline)) int FindBackward(const float* xs, const fl
 // varies, so the loop's exit is predicted instead of costing a missed branch per blob. The
 // comparisons are the scalar ones, so the answers are the same.
 struct Lanes8 {
-    __m256 m_XA, m_YA, m_RA, m_Window;
+    __m256 m_XA, m_YA, m_RA, m_Window, m_Behind; // m_Behind = -m_Window
 };
 
 __attribute__((target("avx2"))) inline void Test8(const Lanes8& a, const float* xs, const float* ys,
@@ -150,8 +150,9 @@ __attribute__((target("avx2"))) inline void Test8(const Lanes8& a, const float* 
 {
     const __m256 x = _mm256_loadu_ps(xs + q);
     const __m256 dx = _mm256_sub_ps(x, a.m_XA);
-    const __m256 in = forward ? _mm256_cmp_ps(dx, a.m_Window, _CMP_LT_OQ)
-                              : _mm256_cmp_ps(_mm256_sub_ps(a.m_XA, x), a.m_Window, _CMP_LT_OQ);
+    // Behind A, xa - x < window is the same test as x - xa > -window: the difference is
+    // negated exactly.
+    const __m256 in = forward ? _mm256_cmp_ps(dx, a.m_Window, _CMP_LT_OQ) : _mm256_cmp_ps(dx, a.m_Behind, _CMP_GT_OQ);
     const __m256 r = _mm256_loadu_ps(rs + q);
     const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(ys + q), a.m_YA);
     const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
@@ -165,7 +166,8 @@ __attribute__((target("avx2"))) inline void Test8(const Lanes8& a, const float* 
 __attribute__((target("avx2"))) int FindForwardAvx2(const float* xs, const float* ys, const float* rs, int from,
                                                      int n, float xa, float ya, float ra)
 {
-    Lanes8 a{_mm256_set1_ps(xa), _mm256_set1_ps(ya), _mm256_set1_ps(ra), _mm256_set1_ps(2.0f * ra)};
+    Lanes8 a{_mm256_set1_ps(xa), _mm256_set1_ps(ya), _mm256_set1_ps(ra), _mm256_set1_ps(2.0f * ra),
+             _mm256_set1_ps(-(2.0f * ra))};
     int q = from;
     for (; q + 32 <= n; q += 32) {
         int in0, in1, in2, in3, t0, t1, t2, t3;
@@ -194,7 +196,8 @@ __attribute__((target("avx2"))) int FindForwardAvx2(const float* xs, const float
 __attribute__((target("avx2"))) int FindBackwardAvx2(const float* xs, const float* ys, const float* rs, int from,
                                                       float xa, float ya, float ra)
 {
-    Lanes8 a{_mm256_set1_ps(xa), _mm256_set1_ps(ya), _mm256_set1_ps(ra), _mm256_set1_ps(2.0f * ra)};
+    Lanes8 a{_mm256_set1_ps(xa), _mm256_set1_ps(ya), _mm256_set1_ps(ra), _mm256_set1_ps(2.0f * ra),
+             _mm256_set1_ps(-(2.0f * ra))};
     int q = from;
     // Lanes run upwards in memory; the nearest blob is the highest lane.
     for (; q - 31 >= 0; q -= 32) {
@@ -226,7 +229,7 @@ __attribute__((target("avx2"))) int FindBackwardAvx2(const float* xs, const floa
 // Sixteen lanes with mask registers: half the instructions of the eight-lane search per
 // neighbour, the same comparisons.
 struct Lanes16 {
-    __m512 m_XA, m_YA, m_RA, m_Window;
+    __m512 m_XA, m_YA, m_RA, m_Window, m_Behind; // m_Behind = -m_Window
 };
 
 __attribute__((target("avx512f"))) inline void Test16(const Lanes16& a, const float* xs, const float* ys,
@@ -236,7 +239,7 @@ __attribute__((target("avx512f"))) inline void Test16(const Lanes16& a, const fl
     const __m512 x = _mm512_loadu_ps(xs + q);
     const __m512 dx = _mm512_sub_ps(x, a.m_XA);
     const __mmask16 in = forward ? _mm512_cmp_ps_mask(dx, a.m_Window, _CMP_LT_OQ)
-                                 : _mm512_cmp_ps_mask(_mm512_sub_ps(a.m_XA, x), a.m_Window, _CMP_LT_OQ);
+                                 : _mm512_cmp_ps_mask(dx, a.m_Behind, _CMP_GT_OQ);
     const __m512 r = _mm512_loadu_ps(rs + q);
     const __m512 dy = _mm512_sub_ps(_mm512_loadu_ps(ys + q), a.m_YA);
     const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
@@ -249,7 +252,8 @@ __attribute__((target("avx512f"))) inline void Test16(const Lanes16& a, const fl
 __attribute__((target("avx512f"))) int FindForwardAvx512(const float* xs, const float* ys, const float* rs,
                                                          int from, int n, float xa, float ya, float ra)
 {
-    Lanes16 a{_mm512_set1_ps(xa), _mm512_set1_ps(ya), _mm512_set1_ps(ra), _mm512_set1_ps(2.0f * ra)};
+    Lanes16 a{_mm512_set1_ps(xa), _mm512_set1_ps(ya), _mm512_set1_ps(ra), _mm512_set1_ps(2.0f * ra),
+              _mm512_set1_ps(-(2.0f * ra))};
     int q = from;
     for (; q + 32 <= n; q += 32) {
         uint32_t in0, in1, t0, t1;
@@ -275,7 +279,8 @@ __attribute__((target("avx512f"))) int FindForwardAvx512(const float* xs, const 
 __attribute__((target("avx512f"))) int FindBackwardAvx512(const float* xs, const float* ys, const float* rs,
                                                           int from, float xa, float ya, float ra)
 {
-    Lanes16 a{_mm512_set1_ps(xa), _mm512_set1_ps(ya), _mm512_set1_ps(ra), _mm512_set1_ps(2.0f * ra)};
+    Lanes16 a{_mm512_set1_ps(xa), _mm512_set1_ps(ya), _mm512_set1_ps(ra), _mm512_set1_ps(2.0f * ra),
+              _mm512_set1_ps(-(2.0f * ra))};
     int q = from;
     // Lanes run upwards in memory; the nearest blob is the highest lane.
     for (; q - 31 >= 0; q -= 32) {
