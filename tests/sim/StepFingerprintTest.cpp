@@ -63,8 +63,9 @@ uint64_t Dish(int attractors, float exponent, float rMin, float rMax, int count,
 enum class EArena { Closed, Stream, Circle, Open };
 
 // Every blob kind, creatures with brains, seeds, antimatter, tracked blobs; the arena changes
-// every `steps` steps while the player, random blobs and the creatures shoot.
-uint64_t Zoo(uint32_t seed, int steps, bool aimed)
+// every `steps` steps while the player, random blobs and the creatures shoot. Without
+// `pulling`, no blob pulls, pushes or thinks: the step then has no force pass of its own.
+uint64_t Zoo(uint32_t seed, int steps, bool aimed, bool pulling = true)
 {
     tarvo_test::CScopedLogCapture log;
     CFingerprintRun run;
@@ -83,15 +84,15 @@ uint64_t Zoo(uint32_t seed, int steps, bool aimed)
     for (int i = 1; i < 2600; ++i) {
         CBlob& b = *w.AddBlob();
         const float kind = Random01();
-        b.m_IsAttractor = kind < 0.01f;
-        b.m_IsRepulsor = kind >= 0.01f && kind < 0.02f;
-        b.m_IsCarrier = kind >= 0.02f && kind < 0.025f;
+        b.m_IsAttractor = pulling && kind < 0.01f;
+        b.m_IsRepulsor = pulling && kind >= 0.01f && kind < 0.02f;
+        b.m_IsCarrier = pulling && kind >= 0.02f && kind < 0.025f;
         b.m_IsAntimatter = kind >= 0.025f && kind < 0.09f;
         b.m_IsSeed = kind >= 0.09f && kind < 0.12f;
         b.m_IsTarget = kind >= 0.12f && kind < 0.15f;
         b.m_IsFrozen = kind >= 0.15f && kind < 0.16f;
         b.m_HalfForceOnce = kind >= 0.16f && kind < 0.17f;
-        if (kind >= 0.17f && kind < 0.19f) {
+        if (pulling && kind >= 0.17f && kind < 0.19f) {
             b.m_HasBrain = true;
             b.m_Brain = new CBlobBrain(1 + RandomInt(0, 3));
         }
@@ -187,6 +188,7 @@ const FingerprintCase kCases[] = {
     {"attractors, general exponent", [] { return Dish(40, 2.01f, 2.0f, 6.0f, 900, 60); }, 0x6bc71545b36ba09full},
     {"zoo", [] { return Zoo(31, 110, false); }, 0x758149732b372f20ull},
     {"zoo, aimed shots", [] { return Zoo(32, 80, true); }, 0x16caf63859c36d4ull},
+    {"zoo that neither pulls nor thinks", [] { return Zoo(33, 110, false, false); }, 0x208a00d01920561cull},
     {"menu drift", MenuDrift, 0xe564238b1be06444ull},
 };
 
@@ -199,7 +201,8 @@ TEST(StepFingerprint, RunsGiveTheRecordedResults)
 }
 
 // The narrower vector forms (what a processor without the widest lanes runs) give the same
-// bits: the crowded dishes for the sweep and the sort, the many attractors for gravity.
+// bits: the crowded dishes for the sweep and the sort, the many attractors for gravity, the
+// zoo without forces for the census pass that resets them.
 TEST(StepFingerprint, NarrowerVectorLanesGiveTheSameResults)
 {
     struct CRestoreLanes {
@@ -207,7 +210,7 @@ TEST(StepFingerprint, NarrowerVectorLanesGiveTheSameResults)
     } restore;
     for (EVectorLanes lanes : {EVectorLanes::Eight, EVectorLanes::Four}) {
         CapVectorLanes(lanes);
-        for (int k : {0, 1, 3, 5}) {
+        for (int k : {0, 1, 3, 5, 7}) {
             const FingerprintCase& c = kCases[k];
             const uint64_t value = c.m_Run();
             EXPECT_EQ(value, c.m_Expected) << c.m_Name << " with " << static_cast<int>(lanes) << " lanes: 0x"
