@@ -337,7 +337,8 @@ inline __attribute__((always_inline)) bool MayTouchFewLines(const FewLines& few,
 {
 #if defined(__SSE2__)
     const __m128 x = _mm_set1_ps(b.m_X), y = _mm_set1_ps(b.m_Y), r = _mm_set1_ps(b.m_Radius);
-    const __m128 h = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(y, few.m_Y1), few.m_UX), _mm_mul_ps(_mm_sub_ps(x, few.m_X1), few.m_UY));
+    const __m128 h =
+        _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(y, few.m_Y1), few.m_UX), _mm_mul_ps(_mm_sub_ps(x, few.m_X1), few.m_UY));
     return (_mm_movemask_ps(_mm_cmpnge_ps(h, r)) & few.m_Mask) != 0;
 #else
     (void)few;
@@ -356,7 +357,7 @@ inline uint32_t BitsOf(float f)
 } // namespace
 
 CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, float h, float animStep,
-                                                             ForceReset reset)
+                                                            ForceReset reset)
 {
     // One pass over the blobs for the census, the walls and the motion: every blob is counted
     // and meets the walls as the step found it, then moves. A blob's motion changes nothing the
@@ -379,8 +380,8 @@ CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, f
     int i = 0;
     while (i < m_BlobCount) {
         CBlob& b = m_Blobs[i];
-        // A blob that leaves the world here leaves its slot to the last one, which this
-        // iteration meets again; each blob that stays is reset once.
+        // A blob that leaves the world here hands its slot to the last blob, which the pass
+        // then meets in it: every blob that stays is reset once, before anything reads it.
         if (reset.m_Pending)
             ResetForce(b, reset.m_Damping);
         // Most blobs are plain matter clear of a few straight walls: the census, the walls and
