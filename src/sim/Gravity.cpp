@@ -260,57 +260,134 @@ __attribute__((target("avx512f"))) inline void Transpose16(__m512* r)
     }
 }
 
+// a / d from y, the divider's 1 / d: q = a y is within an ulp of the quotient, the remainder
+// q d - a is exact in one fused operation, and q - (q d - a) y is then the correctly rounded
+// quotient (the classic correction theorem). It holds while nothing overflows or underflows on
+// the way, so it is used only where a, d and the quotient lie well inside the float range (see
+// ReciprocalFits).
+__attribute__((target("avx512f"))) inline __m512 QuotientByReciprocal(__m512 a, __m512 d, __m512 y)
+{
+    const __m512 q = _mm512_mul_ps(a, y);
+    return _mm512_fnmadd_ps(_mm512_fmsub_ps(q, d, a), y, q);
+}
+
+// The lanes where QuotientByReciprocal is exact for both numerators: |ax|, |ay| and d within
+// [2^-60, 2^60), so that the quotients stay within [2^-120, 2^120] and the remainder's last bit
+// far above the smallest float. Zeros, infinities, NaNs and subnormals all fall outside. The
+// sign-stripped bits of a float order as its magnitude, NaNs above everything.
+__attribute__((target("avx512f"))) inline __mmask16 ReciprocalFits(__m512 ax, __m512 ay, __m512 d)
+{
+    const __m512i magnitude = _mm512_set1_epi32(0x7FFFFFFF);
+    const __m512i low = _mm512_set1_epi32((127 - 60) << 23), high = _mm512_set1_epi32((127 + 60) << 23);
+    const __m512i bx = _mm512_and_si512(_mm512_castps_si512(ax), magnitude);
+    const __m512i by = _mm512_and_si512(_mm512_castps_si512(ay), magnitude);
+    const __m512i bd = _mm512_castps_si512(d);
+    const __m512i least = _mm512_min_epu32(_mm512_min_epu32(bx, by), bd);
+    const __m512i most = _mm512_max_epu32(_mm512_max_epu32(bx, by), bd);
+    return _mm512_mask_cmplt_epu32_mask(_mm512_cmpge_epu32_mask(least, low), most, high);
+}
+
+// ax / d and ay / d to the bit in the lanes of keep, with one division: the quotients by the
+// reciprocal, and the divider for the lanes where those are not proven exact.
+__attribute__((target("avx512f"))) inline void DivideByDistance(__m512 ax, __m512 ay, __m512 d, __mmask16 keep,
+                                                               __m512& qx, __m512& qy)
+{
+    const __m512 reciprocal = _mm512_div_ps(_mm512_set1_ps(1.0f), d);
+    qx = QuotientByReciprocal(ax, d, reciprocal);
+    qy = QuotientByReciprocal(ay, d, reciprocal);
+    const __mmask16 divide = keep & static_cast<__mmask16>(~ReciprocalFits(ax, ay, d));
+    if (divide) {
+        qx = _mm512_mask_div_ps(qx, divide, ax, d);
+        qy = _mm512_mask_div_ps(qy, divide, ay, d);
+    }
+}
+
+__attribute__((target("avx512f"))) void DivideLanesByDistances(const float* ax, const float* ay, const float* d,
+                                                              float* qx, float* qy, int n)
+{
+    for (int l = 0; l < n; l += 16) {
+        const __mmask16 lanes = static_cast<__mmask16>(n - l >= 16 ? 0xFFFF : (1u << (n - l)) - 1u);
+        __m512 x, y;
+        DivideByDistance(_mm512_maskz_loadu_ps(lanes, ax + l), _mm512_maskz_loadu_ps(lanes, ay + l),
+                         _mm512_maskz_loadu_ps(lanes, d + l), lanes, x, y);
+        _mm512_mask_storeu_ps(qx + l, lanes, x);
+        _mm512_mask_storeu_ps(qy + l, lanes, y);
+    }
+}
+
+// A group's sources, each value in every lane.
+struct WideSources {
+    __m512 m_X[kWideGroup], m_Y[kWideGroup], m_S[kWideGroup];
+    __m512i m_Index[kWideGroup];
+    int m_Count = 0;
+    int m_Last = 0; // the highest index among them
+};
+
+// The pulls of every source on the blobs j .. j + 15 (a row of the tile per source), taken from
+// their forces. kNear: the blobs may hold a source or attractors below one.
+template <bool kNear>
+__attribute__((target("avx512f"), always_inline)) inline void PullTile(const WideSources& s, int j, __m512* tileX,
+                                                                      __m512* tileY)
+{
+    GravityScratch& g = g_Gravity;
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 x = _mm512_loadu_ps(g.m_X + j), y = _mm512_loadu_ps(g.m_Y + j);
+    const __m512 mass = _mm512_loadu_ps(g.m_M + j);
+    const __m512i flip =
+        _mm512_and_si512(_mm512_loadu_si512(g.m_Flip + j), _mm512_set1_epi32(static_cast<int32_t>(0x80000000u)));
+    const __mmask16 attractor =
+        _mm512_test_epi32_mask(_mm512_loadu_si512(g.m_Attractor + j), _mm512_loadu_si512(g.m_Attractor + j));
+    const __m512i at =
+        _mm512_add_epi32(_mm512_set1_epi32(j), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    __m512 forceX = _mm512_loadu_ps(g.m_FX + j), forceY = _mm512_loadu_ps(g.m_FY + j);
+    for (int a = 0; a < s.m_Count; ++a) {
+        const __m512 dx = _mm512_sub_ps(x, s.m_X[a]), dy = _mm512_sub_ps(y, s.m_Y[a]);
+        const __m512 d = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)));
+        const __m512 mag = _mm512_div_ps(_mm512_mul_ps(s.m_S[a], mass), _mm512_mul_ps(d, d));
+        // Skipped: the source itself, attractors below it (their pair was done from them),
+        // and blobs at the source's very centre.
+        __mmask16 keep = _mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ);
+        if (kNear) {
+            const __mmask16 self = _mm512_cmpeq_epi32_mask(at, s.m_Index[a]);
+            const __mmask16 below = _mm512_mask_cmpgt_epi32_mask(attractor, s.m_Index[a], at);
+            keep &= static_cast<__mmask16>(~(self | below));
+        }
+        __m512 qx, qy;
+        DivideByDistance(_mm512_mul_ps(mag, dx), _mm512_mul_ps(mag, dy), d, keep, qx, qy);
+        tileX[a] = _mm512_castsi512_ps(_mm512_maskz_xor_epi32(keep, _mm512_castps_si512(qx), flip));
+        tileY[a] = _mm512_castsi512_ps(_mm512_maskz_xor_epi32(keep, _mm512_castps_si512(qy), flip));
+        forceX = _mm512_sub_ps(forceX, tileX[a]);
+        forceY = _mm512_sub_ps(forceY, tileY[a]);
+    }
+    _mm512_storeu_ps(g.m_FX + j, forceX);
+    _mm512_storeu_ps(g.m_FY + j, forceY);
+}
+
 __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource* sources, int m, int n)
 {
     GravityScratch& g = g_Gravity;
     alignas(64) float accX[kWideGroup] = {}, accY[kWideGroup] = {};
     StartSums(sources, m, 2.0f, true, accX, accY);
     __m512 sumX = _mm512_load_ps(accX), sumY = _mm512_load_ps(accY);
-    __m512 sx[kWideGroup], sy[kWideGroup], strength[kWideGroup];
-    __m512i index[kWideGroup];
+    WideSources s;
+    s.m_Count = m;
     for (int a = 0; a < m; ++a) {
         const int i = sources[a].m_Index;
-        sx[a] = _mm512_set1_ps(g.m_X[i]);
-        sy[a] = _mm512_set1_ps(g.m_Y[i]);
-        strength[a] = _mm512_set1_ps(sources[a].m_S);
-        index[a] = _mm512_set1_epi32(i);
+        s.m_X[a] = _mm512_set1_ps(g.m_X[i]);
+        s.m_Y[a] = _mm512_set1_ps(g.m_Y[i]);
+        s.m_S[a] = _mm512_set1_ps(sources[a].m_S);
+        s.m_Index[a] = _mm512_set1_epi32(i);
+        s.m_Last = i > s.m_Last ? i : s.m_Last;
     }
-    const __m512 zero = _mm512_setzero_ps();
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i signBit = _mm512_set1_epi32(static_cast<int32_t>(0x80000000u));
     int j = 0;
     for (; j + 16 <= n; j += 16) {
-        const __m512 x = _mm512_loadu_ps(g.m_X + j), y = _mm512_loadu_ps(g.m_Y + j);
-        const __m512 mass = _mm512_loadu_ps(g.m_M + j);
-        const __m512i flip = _mm512_and_si512(_mm512_loadu_si512(g.m_Flip + j), signBit);
-        const __mmask16 attractor = _mm512_test_epi32_mask(_mm512_loadu_si512(g.m_Attractor + j),
-                                                           _mm512_loadu_si512(g.m_Attractor + j));
-        const __m512i at = _mm512_add_epi32(_mm512_set1_epi32(j), lane);
-        __m512 forceX = _mm512_loadu_ps(g.m_FX + j), forceY = _mm512_loadu_ps(g.m_FY + j);
         __m512 tileX[kWideGroup], tileY[kWideGroup];
-        for (int a = 0; a < m; ++a) {
-            const __m512 dx = _mm512_sub_ps(x, sx[a]), dy = _mm512_sub_ps(y, sy[a]);
-            const __m512 d = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)));
-            const __m512 mag = _mm512_div_ps(_mm512_mul_ps(strength[a], mass), _mm512_mul_ps(d, d));
-            // Skipped: the source itself, attractors below it (their pair was done from them),
-            // and blobs at the source's very centre.
-            const __mmask16 self = _mm512_cmpeq_epi32_mask(at, index[a]);
-            const __mmask16 below = _mm512_mask_cmpgt_epi32_mask(attractor, index[a], at);
-            const __mmask16 keep =
-                static_cast<__mmask16>(~(self | below)) & _mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ);
-            const __m512 qx = _mm512_div_ps(_mm512_mul_ps(mag, dx), d);
-            const __m512 qy = _mm512_div_ps(_mm512_mul_ps(mag, dy), d);
-            const __m512 fx = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(qx), flip));
-            const __m512 fy = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(qy), flip));
-            tileX[a] = _mm512_maskz_mov_ps(keep, fx);
-            tileY[a] = _mm512_maskz_mov_ps(keep, fy);
-            forceX = _mm512_sub_ps(forceX, tileX[a]);
-            forceY = _mm512_sub_ps(forceY, tileY[a]);
-        }
-        _mm512_storeu_ps(g.m_FX + j, forceX);
-        _mm512_storeu_ps(g.m_FY + j, forceY);
+        if (j <= s.m_Last)
+            PullTile<true>(s, j, tileX, tileY);
+        else
+            PullTile<false>(s, j, tileX, tileY);
         for (int a = m; a < kWideGroup; ++a)
-            tileX[a] = tileY[a] = zero;
+            tileX[a] = tileY[a] = _mm512_setzero_ps();
         Transpose16(tileX);
         Transpose16(tileY);
         // A skipped pair adds an exact 0, which changes no sum (a sum from +0 is never -0).
@@ -354,6 +431,20 @@ void PullFromSources(const GravitySource* sources, int m, int n, float k)
 #endif
 
 } // namespace
+
+void DivideAsTheManySourcePass(const float* ax, const float* ay, const float* d, float* qx, float* qy, int n)
+{
+#ifdef TARVO_GRAVITY_AVX2
+    if (VectorLanes() == EVectorLanes::Sixteen) {
+        DivideLanesByDistances(ax, ay, d, qx, qy, n);
+        return;
+    }
+#endif
+    for (int l = 0; l < n; ++l) {
+        qx[l] = ax[l] / d[l];
+        qy[l] = ay[l] / d[l];
+    }
+}
 
 void CDavodavuva::ApplyGravity()
 {
