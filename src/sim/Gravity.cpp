@@ -289,10 +289,9 @@ __attribute__((target("avx512f"))) inline __mmask16 ReciprocalFits(__m512 ax, __
 
 // ax / d and ay / d to the bit in the lanes of keep, with one division: the quotients by the
 // reciprocal, and the divider for the lanes where those are not proven exact.
-__attribute__((target("avx512f"))) inline void DivideByDistance(__m512 ax, __m512 ay, __m512 d, __mmask16 keep,
-                                                               __m512& qx, __m512& qy)
+__attribute__((target("avx512f"))) inline void DivideByDistance(__m512 ax, __m512 ay, __m512 d, __m512 reciprocal,
+                                                               __mmask16 keep, __m512& qx, __m512& qy)
 {
-    const __m512 reciprocal = _mm512_div_ps(_mm512_set1_ps(1.0f), d);
     qx = QuotientByReciprocal(ax, d, reciprocal);
     qy = QuotientByReciprocal(ay, d, reciprocal);
     const __mmask16 divide = keep & static_cast<__mmask16>(~ReciprocalFits(ax, ay, d));
@@ -308,8 +307,9 @@ __attribute__((target("avx512f"))) void DivideLanesByDistances(const float* ax, 
     for (int l = 0; l < n; l += 16) {
         const __mmask16 lanes = static_cast<__mmask16>(n - l >= 16 ? 0xFFFF : (1u << (n - l)) - 1u);
         __m512 x, y;
+        const __m512 distance = _mm512_maskz_loadu_ps(lanes, d + l);
         DivideByDistance(_mm512_maskz_loadu_ps(lanes, ax + l), _mm512_maskz_loadu_ps(lanes, ay + l),
-                         _mm512_maskz_loadu_ps(lanes, d + l), lanes, x, y);
+                         distance, _mm512_div_ps(_mm512_set1_ps(1.0f), distance), lanes, x, y);
         _mm512_mask_storeu_ps(qx + l, lanes, x);
         _mm512_mask_storeu_ps(qy + l, lanes, y);
     }
@@ -323,44 +323,137 @@ struct WideSources {
     int m_Last = 0; // the highest index among them
 };
 
-// The pulls of every source on the blobs j .. j + 15 (a row of the tile per source), taken from
-// their forces. kNear: the blobs may hold a source or attractors below one.
+// The blobs j .. j + 15, as the pulls on them need them.
+struct WideBlock {
+    __m512 m_X, m_Y, m_M;
+    __m512i m_Flip;        // the sign bit where the blob is an attractor or a repulsor
+    __mmask16 m_Attractor; // attractors
+    __m512i m_At;          // the blobs' indices
+};
+
+__attribute__((target("avx512f"))) inline WideBlock LoadBlock(int j)
+{
+    const GravityScratch& g = g_Gravity;
+    WideBlock b;
+    b.m_X = _mm512_loadu_ps(g.m_X + j);
+    b.m_Y = _mm512_loadu_ps(g.m_Y + j);
+    b.m_M = _mm512_loadu_ps(g.m_M + j);
+    b.m_Flip =
+        _mm512_and_si512(_mm512_loadu_si512(g.m_Flip + j), _mm512_set1_epi32(static_cast<int32_t>(0x80000000u)));
+    const __m512i attractor = _mm512_loadu_si512(g.m_Attractor + j);
+    b.m_Attractor = _mm512_test_epi32_mask(attractor, attractor);
+    b.m_At =
+        _mm512_add_epi32(_mm512_set1_epi32(j), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    return b;
+}
+
+// What a pull needs from the divider, worked out one block ahead of the rest of the pull, so
+// that the divisions of one block overlap the other work of the block before.
+struct WideMeasures {
+    __m512 m_DX[kWideGroup], m_DY[kWideGroup], m_D[kWideGroup], m_Mag[kWideGroup], m_Reciprocal[kWideGroup];
+};
+
+__attribute__((target("avx512f"), always_inline)) inline void Measure(const WideSources& s, const WideBlock& b, int a,
+                                                                     WideMeasures& out)
+{
+    const __m512 dx = _mm512_sub_ps(b.m_X, s.m_X[a]), dy = _mm512_sub_ps(b.m_Y, s.m_Y[a]);
+    const __m512 d = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)));
+    out.m_DX[a] = dx;
+    out.m_DY[a] = dy;
+    out.m_D[a] = d;
+    out.m_Mag[a] = _mm512_div_ps(_mm512_mul_ps(s.m_S[a], b.m_M), _mm512_mul_ps(d, d));
+    out.m_Reciprocal[a] = _mm512_div_ps(_mm512_set1_ps(1.0f), d);
+}
+
+// Source a's pull on a measured block (a row of the tile), taken from the block's forces.
+// kNear: the block may hold a source or attractors below one.
 template <bool kNear>
-__attribute__((target("avx512f"), always_inline)) inline void PullTile(const WideSources& s, int j, __m512* tileX,
-                                                                      __m512* tileY)
+__attribute__((target("avx512f"), always_inline)) inline void Pull(const WideSources& s, const WideBlock& b, int a,
+                                                                  const WideMeasures& in, __m512* tileX,
+                                                                  __m512* tileY, __m512& forceX, __m512& forceY)
+{
+    const __m512 d = in.m_D[a], mag = in.m_Mag[a];
+    // Skipped: the source itself, attractors below it (their pair was done from them), and
+    // blobs at the source's very centre.
+    __mmask16 keep = _mm512_cmp_ps_mask(d, _mm512_setzero_ps(), _CMP_GT_OQ);
+    if (kNear) {
+        const __mmask16 self = _mm512_cmpeq_epi32_mask(b.m_At, s.m_Index[a]);
+        const __mmask16 below = _mm512_mask_cmpgt_epi32_mask(b.m_Attractor, s.m_Index[a], b.m_At);
+        keep &= static_cast<__mmask16>(~(self | below));
+    }
+    __m512 qx, qy;
+    DivideByDistance(_mm512_mul_ps(mag, in.m_DX[a]), _mm512_mul_ps(mag, in.m_DY[a]), d, in.m_Reciprocal[a], keep, qx,
+                     qy);
+    tileX[a] = _mm512_castsi512_ps(_mm512_maskz_xor_epi32(keep, _mm512_castps_si512(qx), b.m_Flip));
+    tileY[a] = _mm512_castsi512_ps(_mm512_maskz_xor_epi32(keep, _mm512_castps_si512(qy), b.m_Flip));
+    forceX = _mm512_sub_ps(forceX, tileX[a]);
+    forceY = _mm512_sub_ps(forceY, tileY[a]);
+}
+
+// A tile's pulls added to the sources' sums (lanes = sources), blob after blob.
+__attribute__((target("avx512f"))) inline void AddColumns(__m512* tile, __m512& sum)
+{
+    Transpose16(tile);
+    // A skipped pair adds an exact 0, which changes no sum (a sum from +0 is never -0).
+    for (int l = 0; l < 16; ++l)
+        sum = _mm512_add_ps(sum, tile[l]);
+}
+
+// The blocks of a group's pass in a pipeline of three stages: the divisions for the next block,
+// the rest of the pulls on the current one, and the transposes of the tile of the one before,
+// all side by side, so that the divider, the arithmetic and the shuffles work at once (in turn,
+// the divisions would wait for the operations that hang on them).
+struct WidePipeline {
+    WideMeasures m_Measures[2];
+    __m512 m_TileX[2][kWideGroup], m_TileY[2][kWideGroup];
+    __m512 m_SumX, m_SumY;
+    bool m_Pending = false; // a tile waits to be added
+};
+
+// One step of the pipeline: block `next` measured (when kMeasure), the block at `j`, measured the
+// step before, pulled (when kPull), and the tile pulled the step before added to the sums.
+template <bool kMeasure, bool kPull, bool kNear>
+__attribute__((target("avx512f"))) void PipelineStep(const WideSources& s, WidePipeline& p, int next, int j,
+                                                     int stage)
 {
     GravityScratch& g = g_Gravity;
-    const __m512 zero = _mm512_setzero_ps();
-    const __m512 x = _mm512_loadu_ps(g.m_X + j), y = _mm512_loadu_ps(g.m_Y + j);
-    const __m512 mass = _mm512_loadu_ps(g.m_M + j);
-    const __m512i flip =
-        _mm512_and_si512(_mm512_loadu_si512(g.m_Flip + j), _mm512_set1_epi32(static_cast<int32_t>(0x80000000u)));
-    const __mmask16 attractor =
-        _mm512_test_epi32_mask(_mm512_loadu_si512(g.m_Attractor + j), _mm512_loadu_si512(g.m_Attractor + j));
-    const __m512i at =
-        _mm512_add_epi32(_mm512_set1_epi32(j), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    __m512 forceX = _mm512_loadu_ps(g.m_FX + j), forceY = _mm512_loadu_ps(g.m_FY + j);
-    for (int a = 0; a < s.m_Count; ++a) {
-        const __m512 dx = _mm512_sub_ps(x, s.m_X[a]), dy = _mm512_sub_ps(y, s.m_Y[a]);
-        const __m512 d = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)));
-        const __m512 mag = _mm512_div_ps(_mm512_mul_ps(s.m_S[a], mass), _mm512_mul_ps(d, d));
-        // Skipped: the source itself, attractors below it (their pair was done from them),
-        // and blobs at the source's very centre.
-        __mmask16 keep = _mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ);
-        if (kNear) {
-            const __mmask16 self = _mm512_cmpeq_epi32_mask(at, s.m_Index[a]);
-            const __mmask16 below = _mm512_mask_cmpgt_epi32_mask(attractor, s.m_Index[a], at);
-            keep &= static_cast<__mmask16>(~(self | below));
-        }
-        __m512 qx, qy;
-        DivideByDistance(_mm512_mul_ps(mag, dx), _mm512_mul_ps(mag, dy), d, keep, qx, qy);
-        tileX[a] = _mm512_castsi512_ps(_mm512_maskz_xor_epi32(keep, _mm512_castps_si512(qx), flip));
-        tileY[a] = _mm512_castsi512_ps(_mm512_maskz_xor_epi32(keep, _mm512_castps_si512(qy), flip));
-        forceX = _mm512_sub_ps(forceX, tileX[a]);
-        forceY = _mm512_sub_ps(forceY, tileY[a]);
+    const int m = s.m_Count;
+    WideBlock ahead{}, here{};
+    if (kMeasure)
+        ahead = LoadBlock(next);
+    __m512 forceX = _mm512_setzero_ps(), forceY = _mm512_setzero_ps();
+    if (kPull) {
+        here = LoadBlock(j);
+        forceX = _mm512_loadu_ps(g.m_FX + j);
+        forceY = _mm512_loadu_ps(g.m_FY + j);
     }
-    _mm512_storeu_ps(g.m_FX + j, forceX);
-    _mm512_storeu_ps(g.m_FY + j, forceY);
+    __m512* tileX = p.m_TileX[stage];
+    __m512* tileY = p.m_TileY[stage];
+    const int half = m / 2;
+    for (int a = 0; a < half; ++a) {
+        if (kMeasure)
+            Measure(s, ahead, a, p.m_Measures[stage ^ 1]);
+        if (kPull)
+            Pull<kNear>(s, here, a, p.m_Measures[stage], tileX, tileY, forceX, forceY);
+    }
+    if (p.m_Pending)
+        AddColumns(p.m_TileX[stage ^ 1], p.m_SumX);
+    for (int a = half; a < m; ++a) {
+        if (kMeasure)
+            Measure(s, ahead, a, p.m_Measures[stage ^ 1]);
+        if (kPull)
+            Pull<kNear>(s, here, a, p.m_Measures[stage], tileX, tileY, forceX, forceY);
+    }
+    if (p.m_Pending) {
+        AddColumns(p.m_TileY[stage ^ 1], p.m_SumY);
+        for (int a = m; a < kWideGroup; ++a) // the transposes filled the spare rows
+            p.m_TileX[stage ^ 1][a] = p.m_TileY[stage ^ 1][a] = _mm512_setzero_ps();
+    }
+    p.m_Pending = kPull;
+    if (kPull) {
+        _mm512_storeu_ps(g.m_FX + j, forceX);
+        _mm512_storeu_ps(g.m_FY + j, forceY);
+    }
 }
 
 __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource* sources, int m, int n)
@@ -368,7 +461,6 @@ __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource*
     GravityScratch& g = g_Gravity;
     alignas(64) float accX[kWideGroup] = {}, accY[kWideGroup] = {};
     StartSums(sources, m, 2.0f, true, accX, accY);
-    __m512 sumX = _mm512_load_ps(accX), sumY = _mm512_load_ps(accY);
     WideSources s;
     s.m_Count = m;
     for (int a = 0; a < m; ++a) {
@@ -379,23 +471,37 @@ __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource*
         s.m_Index[a] = _mm512_set1_epi32(i);
         s.m_Last = i > s.m_Last ? i : s.m_Last;
     }
-    int j = 0;
-    for (; j + 16 <= n; j += 16) {
-        __m512 tileX[kWideGroup], tileY[kWideGroup];
-        if (j <= s.m_Last)
-            PullTile<true>(s, j, tileX, tileY);
-        else
-            PullTile<false>(s, j, tileX, tileY);
-        for (int a = m; a < kWideGroup; ++a)
-            tileX[a] = tileY[a] = _mm512_setzero_ps();
-        Transpose16(tileX);
-        Transpose16(tileY);
-        // A skipped pair adds an exact 0, which changes no sum (a sum from +0 is never -0).
-        for (int l = 0; l < 16; ++l) {
-            sumX = _mm512_add_ps(sumX, tileX[l]);
-            sumY = _mm512_add_ps(sumY, tileY[l]);
+    WidePipeline p;
+    p.m_SumX = _mm512_load_ps(accX);
+    p.m_SumY = _mm512_load_ps(accY);
+    for (int t = 0; t < 2; ++t)
+        for (int a = 0; a < kWideGroup; ++a)
+            p.m_TileX[t][a] = p.m_TileY[t][a] = _mm512_setzero_ps();
+    const int blocks = n / 16;
+    int stage = 0;
+    if (blocks > 0)
+        PipelineStep<true, false, false>(s, p, 0, 0, stage ^ 1);
+    for (int b = 0; b < blocks; ++b, stage ^= 1) {
+        const int j = 16 * b;
+        const bool near = j <= s.m_Last;
+        if (b + 1 < blocks) {
+            if (near)
+                PipelineStep<true, true, true>(s, p, j + 16, j, stage);
+            else
+                PipelineStep<true, true, false>(s, p, j + 16, j, stage);
+        } else {
+            if (near)
+                PipelineStep<false, true, true>(s, p, 0, j, stage);
+            else
+                PipelineStep<false, true, false>(s, p, 0, j, stage);
         }
     }
+    if (p.m_Pending) {
+        AddColumns(p.m_TileX[stage ^ 1], p.m_SumX);
+        AddColumns(p.m_TileY[stage ^ 1], p.m_SumY);
+    }
+    int j = 16 * blocks;
+    __m512 sumX = p.m_SumX, sumY = p.m_SumY;
     _mm512_store_ps(accX, sumX);
     _mm512_store_ps(accY, sumY);
     for (; j < n; ++j) {
