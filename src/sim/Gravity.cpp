@@ -65,6 +65,7 @@ struct GravityScratch {
     float m_FX[kMaxBlobs + 8], m_FY[kMaxBlobs + 8];
     int32_t m_Flip[kMaxBlobs + 8];      // -1 (all bits) for attractors and repulsors
     int32_t m_Attractor[kMaxBlobs + 8]; // -1 for attractors
+    int32_t m_Source[kMaxBlobs];        // the attractors and repulsors, in index order
 };
 GravityScratch g_Gravity;
 
@@ -569,8 +570,14 @@ void CDavodavuva::ApplyGravity()
     GravitySource group[kWideGroup];
     const int groupSize = k == 2.0f && VectorLanes() == EVectorLanes::Sixteen ? kWideGroup : kGravityGroup;
     int grouped = 0;
+    // The gathering also lists the sources and sees whether there are carriers, so that the
+    // loops below need not walk every blob again.
+    int listed = n;
+    bool carriers = true;
     if (lanes) {
         GravityScratch& g = g_Gravity;
+        listed = 0;
+        carriers = false;
         for (int j = 0; j < n; ++j) {
             const CBlob& o = m_Blobs[j];
             g.m_X[j] = o.m_X;
@@ -578,16 +585,27 @@ void CDavodavuva::ApplyGravity()
             g.m_M[j] = o.m_Mass;
             g.m_FX[j] = o.m_FX;
             g.m_FY[j] = o.m_FY;
-            g.m_Flip[j] = (o.m_IsAttractor || o.m_IsRepulsor) ? -1 : 0;
+            const bool source = o.m_IsAttractor || o.m_IsRepulsor;
+            g.m_Flip[j] = source ? -1 : 0;
             g.m_Attractor[j] = o.m_IsAttractor ? -1 : 0;
+            g.m_Source[listed] = j;
+            listed += source;
+            carriers |= o.m_IsCarrier;
         }
     }
 #else
     const bool lanes = false;
+    const int listed = n;
+    const bool carriers = true;
 #endif
 
     // Attractors and repulsors act on every other blob, and every blob back on them.
-    for (int i = 0; i < n; ++i) {
+    for (int at = 0; at < listed; ++at) {
+#ifdef TARVO_GRAVITY_AVX2
+        const int i = lanes ? g_Gravity.m_Source[at] : at;
+#else
+        const int i = at;
+#endif
         CBlob& src = m_Blobs[i];
         float S;
         if (src.m_IsAttractor) {
@@ -656,7 +674,7 @@ void CDavodavuva::ApplyGravity()
 
     // Carriers give nearby light blobs their own acceleration plus a pull towards themselves,
     // wherever that is stronger than what already acts on the blob.
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < (carriers ? n : 0); ++i) {
         CBlob& src = m_Blobs[i];
         if (!src.m_IsCarrier)
             continue;
