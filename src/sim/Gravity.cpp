@@ -457,11 +457,80 @@ __attribute__((target("avx512f"))) void PipelineStep(const WideSources& s, WideP
     }
 }
 
+// What a group's sources do to one another, in lanes: row a holds source a's pulls on the
+// sources taken as blobs (lanes = sources), as the pass computes every pull.
+struct WideAmongSources {
+    __m512 m_X[kWideGroup], m_Y[kWideGroup];
+    __m512i m_Index; // the sources' indices
+    __mmask16 m_Lanes;
+};
+
+__attribute__((target("avx512f"))) void PullsAmongSources(const WideSources& s, WideMeasures& scratch,
+                                                          WideAmongSources& out)
+{
+    const GravityScratch& g = g_Gravity;
+    const int m = s.m_Count;
+    alignas(64) float x[kWideGroup] = {}, y[kWideGroup] = {}, mass[kWideGroup] = {};
+    alignas(64) int32_t index[kWideGroup] = {}, flip[kWideGroup] = {}, attractor[kWideGroup] = {};
+    for (int b = 0; b < m; ++b) {
+        const int i = _mm_cvtsi128_si32(_mm512_castsi512_si128(s.m_Index[b]));
+        index[b] = i;
+        x[b] = g.m_X[i];
+        y[b] = g.m_Y[i];
+        mass[b] = g.m_M[i];
+        flip[b] = g.m_Flip[i] & static_cast<int32_t>(0x80000000u);
+        attractor[b] = g.m_Attractor[i];
+    }
+    WideBlock b;
+    b.m_X = _mm512_load_ps(x);
+    b.m_Y = _mm512_load_ps(y);
+    b.m_M = _mm512_load_ps(mass);
+    b.m_Flip = _mm512_load_si512(flip);
+    b.m_Attractor = _mm512_test_epi32_mask(_mm512_load_si512(attractor), _mm512_load_si512(attractor));
+    b.m_At = _mm512_load_si512(index);
+    out.m_Index = b.m_At;
+    out.m_Lanes = static_cast<__mmask16>((1u << m) - 1u);
+    __m512 forceX = _mm512_setzero_ps(), forceY = _mm512_setzero_ps();
+    for (int a = 0; a < m; ++a) {
+        Measure(s, b, a, scratch);
+        Pull<true>(s, b, a, scratch, out.m_X, out.m_Y, forceX, forceY);
+    }
+}
+
+// Each source's sum starts from its force once the sources before it in the group have pulled
+// it (which the plain pass did before the source's own turn); a pull skipped is an exact 0,
+// and taking +0 away changes nothing, not even a -0.
+__attribute__((target("avx512f"))) void StartWideSums(const WideAmongSources& among, int m, __m512& sumX,
+                                                      __m512& sumY)
+{
+    const GravityScratch& g = g_Gravity;
+    sumX = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), among.m_Lanes, among.m_Index, g.m_FX, 4);
+    sumY = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), among.m_Lanes, among.m_Index, g.m_FY, 4);
+    for (int a = 0; a < m; ++a) {
+        const __mmask16 later = static_cast<__mmask16>(among.m_Lanes & ~((2u << a) - 1u));
+        sumX = _mm512_sub_ps(sumX, _mm512_maskz_mov_ps(later, among.m_X[a]));
+        sumY = _mm512_sub_ps(sumY, _mm512_maskz_mov_ps(later, among.m_Y[a]));
+    }
+}
+
+// A source's force is its sum, less what the later sources of the group then did to it.
+__attribute__((target("avx512f"))) void FinishWideSums(const WideAmongSources& among, int m, __m512 sumX,
+                                                       __m512 sumY)
+{
+    GravityScratch& g = g_Gravity;
+    for (int c = 0; c < m; ++c) {
+        const __mmask16 earlier = static_cast<__mmask16>((1u << c) - 1u);
+        sumX = _mm512_sub_ps(sumX, _mm512_maskz_mov_ps(earlier, among.m_X[c]));
+        sumY = _mm512_sub_ps(sumY, _mm512_maskz_mov_ps(earlier, among.m_Y[c]));
+    }
+    _mm512_mask_i32scatter_ps(g.m_FX, among.m_Lanes, among.m_Index, sumX, 4);
+    _mm512_mask_i32scatter_ps(g.m_FY, among.m_Lanes, among.m_Index, sumY, 4);
+}
+
 __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource* sources, int m, int n)
 {
     GravityScratch& g = g_Gravity;
     alignas(64) float accX[kWideGroup] = {}, accY[kWideGroup] = {};
-    StartSums(sources, m, 2.0f, true, accX, accY);
     WideSources s;
     s.m_Count = m;
     for (int a = 0; a < m; ++a) {
@@ -473,8 +542,9 @@ __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource*
         s.m_Last = i > s.m_Last ? i : s.m_Last;
     }
     WidePipeline p;
-    p.m_SumX = _mm512_load_ps(accX);
-    p.m_SumY = _mm512_load_ps(accY);
+    WideAmongSources among;
+    PullsAmongSources(s, p.m_Measures[0], among);
+    StartWideSums(among, m, p.m_SumX, p.m_SumY);
     for (int t = 0; t < 2; ++t)
         for (int a = 0; a < kWideGroup; ++a)
             p.m_TileX[t][a] = p.m_TileY[t][a] = _mm512_setzero_ps();
@@ -516,7 +586,7 @@ __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource*
             g.m_FY[j] -= fy;
         }
     }
-    FinishSums(sources, m, 2.0f, true, accX, accY);
+    FinishWideSums(among, m, _mm512_load_ps(accX), _mm512_load_ps(accY));
 }
 
 #pragma GCC diagnostic pop
