@@ -14,6 +14,7 @@
 
 #include "core/Math.h"
 #include "sim/Gravity.h"
+#include "sim/VectorLanes.h"
 #include "sim/World.h"
 
 namespace {
@@ -100,6 +101,14 @@ void BM_GravityPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 200 * kMaxBlobs);
 }
 
+// The same on a processor with no more than 8 lanes.
+void BM_GravityPassEightLanes(benchmark::State& state)
+{
+    CapVectorLanes(EVectorLanes::Eight);
+    BM_GravityPass(state);
+    CapVectorLanes(EVectorLanes::Sixteen);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // GCC 12 takes the "undefined" pass-through of several 512-bit intrinsics for a value used
 // uninitialised.
@@ -157,5 +166,6 @@ BENCHMARK(BM_StepOneAttractor)->Arg(10)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGravityHeavy)->Arg(10)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGravityHeavyGeneralExponent)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GravityPass)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GravityPassEightLanes)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -132,8 +132,68 @@ void FinishSums(const GravitySource* sources, int m, float k, bool square, const
     }
 }
 
+// The 8-lane pass divides as the 16-lane one does (see QuotientByReciprocal), with fused
+// operations: only where the processor has them.
+bool ProcessorFuses()
+{
+    static const bool s_Fuses = __builtin_cpu_supports("fma");
+    return s_Fuses;
+}
+
+// QuotientByReciprocal and ReciprocalFits, 8 lanes wide; the sign-stripped bits compare as
+// signed integers.
+__attribute__((target("avx2,fma"))) inline __m256 QuotientByReciprocal(__m256 a, __m256 d, __m256 y)
+{
+    const __m256 q = _mm256_mul_ps(a, y);
+    return _mm256_fnmadd_ps(_mm256_fmsub_ps(q, d, a), y, q);
+}
+
+__attribute__((target("avx2,fma"))) inline __m256 ReciprocalFits(__m256 ax, __m256 ay, __m256 d)
+{
+    const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
+    const __m256i bx = _mm256_and_si256(_mm256_castps_si256(ax), magnitude);
+    const __m256i by = _mm256_and_si256(_mm256_castps_si256(ay), magnitude);
+    const __m256i bd = _mm256_and_si256(_mm256_castps_si256(d), magnitude);
+    const __m256i least = _mm256_min_epi32(_mm256_min_epi32(bx, by), bd);
+    const __m256i most = _mm256_max_epi32(_mm256_max_epi32(bx, by), bd);
+    const __m256i fits = _mm256_and_si256(_mm256_cmpgt_epi32(least, _mm256_set1_epi32(((127 - 60) << 23) - 1)),
+                                          _mm256_cmpgt_epi32(_mm256_set1_epi32((127 + 60) << 23), most));
+    return _mm256_castsi256_ps(fits);
+}
+
+// ax / d and ay / d to the bit where `keep` is set, with one division.
+__attribute__((target("avx2,fma"))) inline void DivideByDistance(__m256 ax, __m256 ay, __m256 d, __m256 keep,
+                                                                __m256& qx, __m256& qy)
+{
+    const __m256 reciprocal = _mm256_div_ps(_mm256_set1_ps(1.0f), d);
+    qx = QuotientByReciprocal(ax, d, reciprocal);
+    qy = QuotientByReciprocal(ay, d, reciprocal);
+    const __m256 divide = _mm256_andnot_ps(ReciprocalFits(ax, ay, d), keep);
+    if (!_mm256_testz_ps(divide, divide)) {
+        qx = _mm256_blendv_ps(qx, _mm256_div_ps(ax, d), divide);
+        qy = _mm256_blendv_ps(qy, _mm256_div_ps(ay, d), divide);
+    }
+}
+
+__attribute__((target("avx2,fma"))) void DivideLanesByDistances8(const float* ax, const float* ay, const float* d,
+                                                                float* qx, float* qy, int n)
+{
+    int l = 0;
+    for (; l + 8 <= n; l += 8) {
+        __m256 x, y;
+        DivideByDistance(_mm256_loadu_ps(ax + l), _mm256_loadu_ps(ay + l), _mm256_loadu_ps(d + l),
+                         _mm256_castsi256_ps(_mm256_set1_epi32(-1)), x, y);
+        _mm256_storeu_ps(qx + l, x);
+        _mm256_storeu_ps(qy + l, y);
+    }
+    for (; l < n; ++l) {
+        qx[l] = ax[l] / d[l];
+        qy[l] = ay[l] / d[l];
+    }
+}
+
 template <bool kSquare>
-__attribute__((target("avx2"))) void PullFromSources(const GravitySource* sources, int m, int n, float k)
+__attribute__((target("avx2,fma"))) void PullFromSources(const GravitySource* sources, int m, int n, float k)
 {
     GravityScratch& g = g_Gravity;
     float accX[kGravityGroup], accY[kGravityGroup];
@@ -177,8 +237,6 @@ __attribute__((target("avx2"))) void PullFromSources(const GravitySource* source
                 power = _mm256_load_ps(dk);
             }
             const __m256 mag = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(strength[a]), mass), power);
-            __m256 fx = _mm256_xor_ps(_mm256_div_ps(_mm256_mul_ps(mag, dx), d), flip);
-            __m256 fy = _mm256_xor_ps(_mm256_div_ps(_mm256_mul_ps(mag, dy), d), flip);
             // Skipped: the source itself, attractors below it (their pair was done from them),
             // and blobs at the source's very centre.
             const __m256i vi = _mm256_set1_epi32(index[a]);
@@ -186,6 +244,10 @@ __attribute__((target("avx2"))) void PullFromSources(const GravitySource* source
             const __m256i below = _mm256_and_si256(_mm256_cmpgt_epi32(vi, at), attractor);
             const __m256 skip = _mm256_or_ps(_mm256_castsi256_ps(_mm256_or_si256(self, below)),
                                              _mm256_cmp_ps(d, zero, _CMP_NGT_UQ));
+            __m256 qx, qy;
+            DivideByDistance(_mm256_mul_ps(mag, dx), _mm256_mul_ps(mag, dy), d,
+                             _mm256_andnot_ps(skip, _mm256_castsi256_ps(_mm256_set1_epi32(-1))), qx, qy);
+            __m256 fx = _mm256_xor_ps(qx, flip), fy = _mm256_xor_ps(qy, flip);
             fx = _mm256_andnot_ps(skip, fx);
             fy = _mm256_andnot_ps(skip, fy);
             forceX = _mm256_sub_ps(forceX, fx);
@@ -465,15 +527,15 @@ struct WideAmongSources {
     __mmask16 m_Lanes;
 };
 
-__attribute__((target("avx512f"))) void PullsAmongSources(const WideSources& s, WideMeasures& scratch,
-                                                          WideAmongSources& out)
+__attribute__((target("avx512f"))) void PullsAmongSources(const GravitySource* sources, const WideSources& s,
+                                                          WideMeasures& scratch, WideAmongSources& out)
 {
     const GravityScratch& g = g_Gravity;
     const int m = s.m_Count;
     alignas(64) float x[kWideGroup] = {}, y[kWideGroup] = {}, mass[kWideGroup] = {};
     alignas(64) int32_t index[kWideGroup] = {}, flip[kWideGroup] = {}, attractor[kWideGroup] = {};
     for (int b = 0; b < m; ++b) {
-        const int i = _mm_cvtsi128_si32(_mm512_castsi512_si128(s.m_Index[b]));
+        const int i = sources[b].m_Index;
         index[b] = i;
         x[b] = g.m_X[i];
         y[b] = g.m_Y[i];
@@ -543,7 +605,7 @@ __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource*
     }
     WidePipeline p;
     WideAmongSources among;
-    PullsAmongSources(s, p.m_Measures[0], among);
+    PullsAmongSources(sources, s, p.m_Measures[0], among);
     StartWideSums(among, m, p.m_SumX, p.m_SumY);
     for (int t = 0; t < 2; ++t)
         for (int a = 0; a < kWideGroup; ++a)
@@ -616,6 +678,10 @@ void DivideAsTheManySourcePass(const float* ax, const float* ay, const float* d,
         DivideLanesByDistances(ax, ay, d, qx, qy, n);
         return;
     }
+    if (VectorLanes() == EVectorLanes::Eight && ProcessorFuses()) {
+        DivideLanesByDistances8(ax, ay, d, qx, qy, n);
+        return;
+    }
 #endif
     for (int l = 0; l < n; ++l) {
         qx[l] = ax[l] / d[l];
@@ -636,7 +702,8 @@ void CDavodavuva::ApplyGravity()
     int sources = 0;
     for (int i = 0; i < n && sources < 8; ++i)
         sources += m_Blobs[i].m_IsAttractor || m_Blobs[i].m_IsRepulsor;
-    const bool lanes = sources >= 8 && VectorLanes() != EVectorLanes::Four;
+    const bool lanes = sources >= 8 && (VectorLanes() == EVectorLanes::Sixteen ||
+                                        (VectorLanes() == EVectorLanes::Eight && ProcessorFuses()));
     GravitySource group[kWideGroup];
     const int groupSize = k == 2.0f && VectorLanes() == EVectorLanes::Sixteen ? kWideGroup : kGravityGroup;
     int grouped = 0;
