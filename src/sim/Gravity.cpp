@@ -132,68 +132,8 @@ void FinishSums(const GravitySource* sources, int m, float k, bool square, const
     }
 }
 
-// The 8-lane pass divides as the 16-lane one does (see QuotientByReciprocal), with fused
-// operations: only where the processor has them.
-bool ProcessorFuses()
-{
-    static const bool s_Fuses = __builtin_cpu_supports("fma");
-    return s_Fuses;
-}
-
-// QuotientByReciprocal and ReciprocalFits, 8 lanes wide; the sign-stripped bits compare as
-// signed integers.
-__attribute__((target("avx2,fma"))) inline __m256 QuotientByReciprocal(__m256 a, __m256 d, __m256 y)
-{
-    const __m256 q = _mm256_mul_ps(a, y);
-    return _mm256_fnmadd_ps(_mm256_fmsub_ps(q, d, a), y, q);
-}
-
-__attribute__((target("avx2,fma"))) inline __m256 ReciprocalFits(__m256 ax, __m256 ay, __m256 d)
-{
-    const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
-    const __m256i bx = _mm256_and_si256(_mm256_castps_si256(ax), magnitude);
-    const __m256i by = _mm256_and_si256(_mm256_castps_si256(ay), magnitude);
-    const __m256i bd = _mm256_and_si256(_mm256_castps_si256(d), magnitude);
-    const __m256i least = _mm256_min_epi32(_mm256_min_epi32(bx, by), bd);
-    const __m256i most = _mm256_max_epi32(_mm256_max_epi32(bx, by), bd);
-    const __m256i fits = _mm256_and_si256(_mm256_cmpgt_epi32(least, _mm256_set1_epi32(((127 - 60) << 23) - 1)),
-                                          _mm256_cmpgt_epi32(_mm256_set1_epi32((127 + 60) << 23), most));
-    return _mm256_castsi256_ps(fits);
-}
-
-// ax / d and ay / d to the bit where `keep` is set, with one division.
-__attribute__((target("avx2,fma"))) inline void DivideByDistance(__m256 ax, __m256 ay, __m256 d, __m256 keep,
-                                                                __m256& qx, __m256& qy)
-{
-    const __m256 reciprocal = _mm256_div_ps(_mm256_set1_ps(1.0f), d);
-    qx = QuotientByReciprocal(ax, d, reciprocal);
-    qy = QuotientByReciprocal(ay, d, reciprocal);
-    const __m256 divide = _mm256_andnot_ps(ReciprocalFits(ax, ay, d), keep);
-    if (!_mm256_testz_ps(divide, divide)) {
-        qx = _mm256_blendv_ps(qx, _mm256_div_ps(ax, d), divide);
-        qy = _mm256_blendv_ps(qy, _mm256_div_ps(ay, d), divide);
-    }
-}
-
-__attribute__((target("avx2,fma"))) void DivideLanesByDistances8(const float* ax, const float* ay, const float* d,
-                                                                float* qx, float* qy, int n)
-{
-    int l = 0;
-    for (; l + 8 <= n; l += 8) {
-        __m256 x, y;
-        DivideByDistance(_mm256_loadu_ps(ax + l), _mm256_loadu_ps(ay + l), _mm256_loadu_ps(d + l),
-                         _mm256_castsi256_ps(_mm256_set1_epi32(-1)), x, y);
-        _mm256_storeu_ps(qx + l, x);
-        _mm256_storeu_ps(qy + l, y);
-    }
-    for (; l < n; ++l) {
-        qx[l] = ax[l] / d[l];
-        qy[l] = ay[l] / d[l];
-    }
-}
-
 template <bool kSquare>
-__attribute__((target("avx2,fma"))) void PullFromSources(const GravitySource* sources, int m, int n, float k)
+__attribute__((target("avx2"))) void PullFromSources(const GravitySource* sources, int m, int n, float k)
 {
     GravityScratch& g = g_Gravity;
     float accX[kGravityGroup], accY[kGravityGroup];
@@ -237,6 +177,8 @@ __attribute__((target("avx2,fma"))) void PullFromSources(const GravitySource* so
                 power = _mm256_load_ps(dk);
             }
             const __m256 mag = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(strength[a]), mass), power);
+            __m256 fx = _mm256_xor_ps(_mm256_div_ps(_mm256_mul_ps(mag, dx), d), flip);
+            __m256 fy = _mm256_xor_ps(_mm256_div_ps(_mm256_mul_ps(mag, dy), d), flip);
             // Skipped: the source itself, attractors below it (their pair was done from them),
             // and blobs at the source's very centre.
             const __m256i vi = _mm256_set1_epi32(index[a]);
@@ -244,10 +186,6 @@ __attribute__((target("avx2,fma"))) void PullFromSources(const GravitySource* so
             const __m256i below = _mm256_and_si256(_mm256_cmpgt_epi32(vi, at), attractor);
             const __m256 skip = _mm256_or_ps(_mm256_castsi256_ps(_mm256_or_si256(self, below)),
                                              _mm256_cmp_ps(d, zero, _CMP_NGT_UQ));
-            __m256 qx, qy;
-            DivideByDistance(_mm256_mul_ps(mag, dx), _mm256_mul_ps(mag, dy), d,
-                             _mm256_andnot_ps(skip, _mm256_castsi256_ps(_mm256_set1_epi32(-1))), qx, qy);
-            __m256 fx = _mm256_xor_ps(qx, flip), fy = _mm256_xor_ps(qy, flip);
             fx = _mm256_andnot_ps(skip, fx);
             fy = _mm256_andnot_ps(skip, fy);
             forceX = _mm256_sub_ps(forceX, fx);
@@ -392,18 +330,21 @@ struct WideBlock {
     __m512i m_Flip;        // the sign bit where the blob is an attractor or a repulsor
     __mmask16 m_Attractor; // attractors
     __m512i m_At;          // the blobs' indices
+    __mmask16 m_Blobs;     // the lanes that hold a blob
 };
 
-__attribute__((target("avx512f"))) inline WideBlock LoadBlock(int j)
+// The blobs from j on, up to 16 of the n (the last block of a pass may be short).
+__attribute__((target("avx512f"))) inline WideBlock LoadBlock(int j, int n)
 {
     const GravityScratch& g = g_Gravity;
     WideBlock b;
-    b.m_X = _mm512_loadu_ps(g.m_X + j);
-    b.m_Y = _mm512_loadu_ps(g.m_Y + j);
-    b.m_M = _mm512_loadu_ps(g.m_M + j);
-    b.m_Flip =
-        _mm512_and_si512(_mm512_loadu_si512(g.m_Flip + j), _mm512_set1_epi32(static_cast<int32_t>(0x80000000u)));
-    const __m512i attractor = _mm512_loadu_si512(g.m_Attractor + j);
+    b.m_Blobs = static_cast<__mmask16>(n - j >= 16 ? 0xFFFF : (1u << (n - j)) - 1u);
+    b.m_X = _mm512_maskz_loadu_ps(b.m_Blobs, g.m_X + j);
+    b.m_Y = _mm512_maskz_loadu_ps(b.m_Blobs, g.m_Y + j);
+    b.m_M = _mm512_maskz_loadu_ps(b.m_Blobs, g.m_M + j);
+    b.m_Flip = _mm512_and_si512(_mm512_maskz_loadu_epi32(b.m_Blobs, g.m_Flip + j),
+                                _mm512_set1_epi32(static_cast<int32_t>(0x80000000u)));
+    const __m512i attractor = _mm512_maskz_loadu_epi32(b.m_Blobs, g.m_Attractor + j);
     b.m_Attractor = _mm512_test_epi32_mask(attractor, attractor);
     b.m_At =
         _mm512_add_epi32(_mm512_set1_epi32(j), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
@@ -429,7 +370,7 @@ __attribute__((target("avx512f"), always_inline)) inline void Measure(const Wide
 }
 
 // Source a's pull on a measured block (a row of the tile), taken from the block's forces.
-// kNear: the block may hold a source or attractors below one.
+// kNear: the block may hold a source or attractors below one, or be short.
 template <bool kNear>
 __attribute__((target("avx512f"), always_inline)) inline void Pull(const WideSources& s, const WideBlock& b, int a,
                                                                   const WideMeasures& in, __m512* tileX,
@@ -442,7 +383,7 @@ __attribute__((target("avx512f"), always_inline)) inline void Pull(const WideSou
     if (kNear) {
         const __mmask16 self = _mm512_cmpeq_epi32_mask(b.m_At, s.m_Index[a]);
         const __mmask16 below = _mm512_mask_cmpgt_epi32_mask(b.m_Attractor, s.m_Index[a], b.m_At);
-        keep &= static_cast<__mmask16>(~(self | below));
+        keep &= static_cast<__mmask16>(~(self | below) & b.m_Blobs);
     }
     __m512 qx, qy;
     DivideByDistance(_mm512_mul_ps(mag, in.m_DX[a]), _mm512_mul_ps(mag, in.m_DY[a]), d, in.m_Reciprocal[a], keep, qx,
@@ -476,19 +417,19 @@ struct WidePipeline {
 // One step of the pipeline: block `next` measured (when kMeasure), the block at `j`, measured the
 // step before, pulled (when kPull), and the tile pulled the step before added to the sums.
 template <bool kMeasure, bool kPull, bool kNear>
-__attribute__((target("avx512f"))) void PipelineStep(const WideSources& s, WidePipeline& p, int next, int j,
+__attribute__((target("avx512f"))) void PipelineStep(const WideSources& s, WidePipeline& p, int next, int j, int n,
                                                      int stage)
 {
     GravityScratch& g = g_Gravity;
     const int m = s.m_Count;
     WideBlock ahead{}, here{};
     if (kMeasure)
-        ahead = LoadBlock(next);
+        ahead = LoadBlock(next, n);
     __m512 forceX = _mm512_setzero_ps(), forceY = _mm512_setzero_ps();
     if (kPull) {
-        here = LoadBlock(j);
-        forceX = _mm512_loadu_ps(g.m_FX + j);
-        forceY = _mm512_loadu_ps(g.m_FY + j);
+        here = LoadBlock(j, n);
+        forceX = _mm512_maskz_loadu_ps(here.m_Blobs, g.m_FX + j);
+        forceY = _mm512_maskz_loadu_ps(here.m_Blobs, g.m_FY + j);
     }
     __m512* tileX = p.m_TileX[stage];
     __m512* tileY = p.m_TileY[stage];
@@ -514,8 +455,8 @@ __attribute__((target("avx512f"))) void PipelineStep(const WideSources& s, WideP
     }
     p.m_Pending = kPull;
     if (kPull) {
-        _mm512_storeu_ps(g.m_FX + j, forceX);
-        _mm512_storeu_ps(g.m_FY + j, forceY);
+        _mm512_mask_storeu_ps(g.m_FX + j, here.m_Blobs, forceX);
+        _mm512_mask_storeu_ps(g.m_FY + j, here.m_Blobs, forceY);
     }
 }
 
@@ -527,15 +468,15 @@ struct WideAmongSources {
     __mmask16 m_Lanes;
 };
 
-__attribute__((target("avx512f"))) void PullsAmongSources(const GravitySource* sources, const WideSources& s,
-                                                          WideMeasures& scratch, WideAmongSources& out)
+__attribute__((target("avx512f"))) void PullsAmongSources(const WideSources& s, WideMeasures& scratch,
+                                                          WideAmongSources& out)
 {
     const GravityScratch& g = g_Gravity;
     const int m = s.m_Count;
     alignas(64) float x[kWideGroup] = {}, y[kWideGroup] = {}, mass[kWideGroup] = {};
     alignas(64) int32_t index[kWideGroup] = {}, flip[kWideGroup] = {}, attractor[kWideGroup] = {};
     for (int b = 0; b < m; ++b) {
-        const int i = sources[b].m_Index;
+        const int i = _mm_cvtsi128_si32(_mm512_castsi512_si128(s.m_Index[b]));
         index[b] = i;
         x[b] = g.m_X[i];
         y[b] = g.m_Y[i];
@@ -550,8 +491,9 @@ __attribute__((target("avx512f"))) void PullsAmongSources(const GravitySource* s
     b.m_Flip = _mm512_load_si512(flip);
     b.m_Attractor = _mm512_test_epi32_mask(_mm512_load_si512(attractor), _mm512_load_si512(attractor));
     b.m_At = _mm512_load_si512(index);
+    b.m_Blobs = static_cast<__mmask16>((1u << m) - 1u);
     out.m_Index = b.m_At;
-    out.m_Lanes = static_cast<__mmask16>((1u << m) - 1u);
+    out.m_Lanes = b.m_Blobs;
     __m512 forceX = _mm512_setzero_ps(), forceY = _mm512_setzero_ps();
     for (int a = 0; a < m; ++a) {
         Measure(s, b, a, scratch);
@@ -591,8 +533,7 @@ __attribute__((target("avx512f"))) void FinishWideSums(const WideAmongSources& a
 
 __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource* sources, int m, int n)
 {
-    GravityScratch& g = g_Gravity;
-    alignas(64) float accX[kWideGroup] = {}, accY[kWideGroup] = {};
+    const GravityScratch& g = g_Gravity;
     WideSources s;
     s.m_Count = m;
     for (int a = 0; a < m; ++a) {
@@ -605,50 +546,35 @@ __attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource*
     }
     WidePipeline p;
     WideAmongSources among;
-    PullsAmongSources(sources, s, p.m_Measures[0], among);
+    PullsAmongSources(s, p.m_Measures[0], among);
     StartWideSums(among, m, p.m_SumX, p.m_SumY);
     for (int t = 0; t < 2; ++t)
         for (int a = 0; a < kWideGroup; ++a)
             p.m_TileX[t][a] = p.m_TileY[t][a] = _mm512_setzero_ps();
-    const int blocks = n / 16;
+    // A short last block adds an exact 0 to the sums for each lane it lacks.
+    const int blocks = (n + 15) / 16;
     int stage = 0;
-    if (blocks > 0)
-        PipelineStep<true, false, false>(s, p, 0, 0, stage ^ 1);
+    PipelineStep<true, false, false>(s, p, 0, 0, n, stage ^ 1);
     for (int b = 0; b < blocks; ++b, stage ^= 1) {
         const int j = 16 * b;
-        const bool near = j <= s.m_Last;
+        const bool near = j <= s.m_Last || j + 16 > n;
         if (b + 1 < blocks) {
             if (near)
-                PipelineStep<true, true, true>(s, p, j + 16, j, stage);
+                PipelineStep<true, true, true>(s, p, j + 16, j, n, stage);
             else
-                PipelineStep<true, true, false>(s, p, j + 16, j, stage);
+                PipelineStep<true, true, false>(s, p, j + 16, j, n, stage);
         } else {
             if (near)
-                PipelineStep<false, true, true>(s, p, 0, j, stage);
+                PipelineStep<false, true, true>(s, p, 0, j, n, stage);
             else
-                PipelineStep<false, true, false>(s, p, 0, j, stage);
+                PipelineStep<false, true, false>(s, p, 0, j, n, stage);
         }
     }
     if (p.m_Pending) {
         AddColumns(p.m_TileX[stage ^ 1], p.m_SumX);
         AddColumns(p.m_TileY[stage ^ 1], p.m_SumY);
     }
-    int j = 16 * blocks;
-    __m512 sumX = p.m_SumX, sumY = p.m_SumY;
-    _mm512_store_ps(accX, sumX);
-    _mm512_store_ps(accY, sumY);
-    for (; j < n; ++j) {
-        for (int a = 0; a < m; ++a) {
-            float fx, fy;
-            if (!ScratchPair(g, sources[a].m_Index, sources[a].m_S, j, 2.0f, true, fx, fy))
-                continue;
-            accX[a] += fx;
-            accY[a] += fy;
-            g.m_FX[j] -= fx;
-            g.m_FY[j] -= fy;
-        }
-    }
-    FinishWideSums(among, m, _mm512_load_ps(accX), _mm512_load_ps(accY));
+    FinishWideSums(among, m, p.m_SumX, p.m_SumY);
 }
 
 #pragma GCC diagnostic pop
@@ -678,10 +604,6 @@ void DivideAsTheManySourcePass(const float* ax, const float* ay, const float* d,
         DivideLanesByDistances(ax, ay, d, qx, qy, n);
         return;
     }
-    if (VectorLanes() == EVectorLanes::Eight && ProcessorFuses()) {
-        DivideLanesByDistances8(ax, ay, d, qx, qy, n);
-        return;
-    }
 #endif
     for (int l = 0; l < n; ++l) {
         qx[l] = ax[l] / d[l];
@@ -702,8 +624,7 @@ void CDavodavuva::ApplyGravity()
     int sources = 0;
     for (int i = 0; i < n && sources < 8; ++i)
         sources += m_Blobs[i].m_IsAttractor || m_Blobs[i].m_IsRepulsor;
-    const bool lanes = sources >= 8 && (VectorLanes() == EVectorLanes::Sixteen ||
-                                        (VectorLanes() == EVectorLanes::Eight && ProcessorFuses()));
+    const bool lanes = sources >= 8 && VectorLanes() != EVectorLanes::Four;
     GravitySource group[kWideGroup];
     const int groupSize = k == 2.0f && VectorLanes() == EVectorLanes::Sixteen ? kWideGroup : kGravityGroup;
     int grouped = 0;

@@ -13,7 +13,7 @@ float PairForceAt(float sx, float sy, float bx, float by, float bodyMass, float 
                   float& fy, float* magnitude = nullptr);
 
 // ax[l] / d[l] and ay[l] / d[l] for n lanes, as the many-source pass divides a pull by the
-// distance (with 16 or 8 lanes, two quotients from one division; plain division elsewhere); for
+// distance (with 16 lanes, two quotients from one division; plain division elsewhere); for
 // tests, which hold it to the plain quotient bit for bit.
 void DivideAsTheManySourcePass(const float* ax, const float* ay, const float* d, float* qx, float* qy, int n);
 

@@ -271,28 +271,20 @@ float FromParts(uint32_t sign, int exponent, uint32_t significand)
     return f;
 }
 
-// Counts the lanes whose quotients differ from plain division, 16 and 8 lanes wide (as far as
-// the processor has them), reporting the first few.
+// Counts the lanes whose quotients differ from plain division, reporting the first few.
 int CountWrongQuotients(const std::vector<float>& ax, const std::vector<float>& ay, const std::vector<float>& d)
 {
-    struct CRestoreLanes {
-        ~CRestoreLanes() { CapVectorLanes(EVectorLanes::Sixteen); }
-    } restore;
     const int n = static_cast<int>(d.size());
     std::vector<float> qx(d.size()), qy(d.size());
+    DivideAsTheManySourcePass(ax.data(), ay.data(), d.data(), qx.data(), qy.data(), n);
     int wrong = 0;
-    for (EVectorLanes lanes : {EVectorLanes::Sixteen, EVectorLanes::Eight}) {
-        CapVectorLanes(lanes);
-        DivideAsTheManySourcePass(ax.data(), ay.data(), d.data(), qx.data(), qy.data(), n);
-        for (int l = 0; l < n; ++l) {
-            const float px = ax[l] / d[l], py = ay[l] / d[l];
-            if (std::memcmp(&px, &qx[l], sizeof px) == 0 && std::memcmp(&py, &qy[l], sizeof py) == 0)
-                continue;
-            if (++wrong <= 5)
-                ADD_FAILURE() << static_cast<int>(lanes) << " lanes: " << std::hexfloat << ax[l] << " / " << d[l]
-                              << " = " << px << ", got " << qx[l] << "; " << ay[l] << " / " << d[l] << " = " << py
-                              << ", got " << qy[l];
-        }
+    for (int l = 0; l < n; ++l) {
+        const float px = ax[l] / d[l], py = ay[l] / d[l];
+        if (std::memcmp(&px, &qx[l], sizeof px) == 0 && std::memcmp(&py, &qy[l], sizeof py) == 0)
+            continue;
+        if (++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << ax[l] << " / " << d[l] << " = " << px << ", got " << qx[l] << "; "
+                          << ay[l] << " / " << d[l] << " = " << py << ", got " << qy[l];
     }
     return wrong;
 }
@@ -303,6 +295,8 @@ int CountWrongQuotients(const std::vector<float>& ax, const std::vector<float>& 
 // would show. Exponents span the whole range the reciprocal form takes.
 TEST(GravityQuotientTest, EverySignificandOfTheDistance)
 {
+    if (VectorLanes() != EVectorLanes::Sixteen)
+        GTEST_SKIP() << "the two-quotient form needs 16 lanes";
     constexpr uint64_t kSeed = 20261219;
     std::cout << "seed " << kSeed << "\n";
     SCOPED_TRACE(testing::Message() << "seed " << kSeed);
