@@ -7,9 +7,14 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "core/Math.h"
 #include "sim/Gravity.h"
+#include "sim/VectorLanes.h"
 #include "sim/World.h"
 
 namespace {
@@ -96,12 +101,71 @@ void BM_GravityPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 200 * kMaxBlobs);
 }
 
+// The same on a processor with no more than 8 lanes.
+void BM_GravityPassEightLanes(benchmark::State& state)
+{
+    CapVectorLanes(EVectorLanes::Eight);
+    BM_GravityPass(state);
+    CapVectorLanes(EVectorLanes::Sixteen);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12 takes the "undefined" pass-through of several 512-bit intrinsics for a value used
+// uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+// What the divider leaves the force pass: per pair a square root and the divisions (three as
+// the pair is written, two as the 16-lane pass takes them), 16 pairs to an instruction and many
+// pairs in flight, as in the pass. No pass over these pairs can be quicker.
+template <int kDivisions>
+__attribute__((target("avx512f"))) void DividerFloor(benchmark::State& state)
+{
+    constexpr int kVectors = 256;
+    std::vector<float> in(kVectors * 16), out(kVectors * 16);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 1.0f + static_cast<float>(i);
+    const __m512 one = _mm512_set1_ps(1.0f), strength = _mm512_set1_ps(3.0f);
+    for (auto _ : state) {
+        for (int v = 0; v < kVectors; ++v) {
+            const __m512 d = _mm512_sqrt_ps(_mm512_loadu_ps(in.data() + 16 * v));
+            __m512 r = _mm512_add_ps(_mm512_div_ps(strength, _mm512_mul_ps(d, d)), _mm512_div_ps(one, d));
+            if (kDivisions == 3)
+                r = _mm512_add_ps(r, _mm512_div_ps(strength, d));
+            _mm512_storeu_ps(out.data() + 16 * v, r);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVectors * 16);
+}
+#pragma GCC diagnostic pop
+
+void BM_DividerFloor(benchmark::State& state)
+{
+    if (!__builtin_cpu_supports("avx512f")) {
+        state.SkipWithError("no 16 lanes on this processor");
+        return;
+    }
+    if (state.range(0) == 3)
+        DividerFloor<3>(state);
+    else
+        DividerFloor<2>(state);
+}
+#endif
+
 } // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Items are pairs: 1 / items_per_second is the divider's time per pair.
+BENCHMARK(BM_DividerFloor)->Arg(3)->Arg(2);
+#endif
 BENCHMARK(BM_StepPlain)->Arg(10)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepOneAttractor)->Arg(10)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGravityHeavy)->Arg(10)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGravityHeavyGeneralExponent)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GravityPass)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GravityPassEightLanes)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -65,6 +65,7 @@ struct GravityScratch {
     float m_FX[kMaxBlobs + 8], m_FY[kMaxBlobs + 8];
     int32_t m_Flip[kMaxBlobs + 8];      // -1 (all bits) for attractors and repulsors
     int32_t m_Attractor[kMaxBlobs + 8]; // -1 for attractors
+    int32_t m_Source[kMaxBlobs];        // the attractors and repulsors, in index order
 };
 GravityScratch g_Gravity;
 
@@ -260,79 +261,320 @@ __attribute__((target("avx512f"))) inline void Transpose16(__m512* r)
     }
 }
 
-__attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource* sources, int m, int n)
+// a / d from y, the divider's 1 / d: q = a y is within an ulp of the quotient, the remainder
+// q d - a is exact in one fused operation, and q - (q d - a) y is then the correctly rounded
+// quotient (the classic correction theorem). It holds while nothing overflows or underflows on
+// the way, so it is used only where a, d and the quotient lie well inside the float range (see
+// ReciprocalFits).
+__attribute__((target("avx512f"))) inline __m512 QuotientByReciprocal(__m512 a, __m512 d, __m512 y)
+{
+    const __m512 q = _mm512_mul_ps(a, y);
+    return _mm512_fnmadd_ps(_mm512_fmsub_ps(q, d, a), y, q);
+}
+
+// The lanes where QuotientByReciprocal is exact for both numerators: |ax|, |ay| and d within
+// [2^-60, 2^60), so that the quotients stay within [2^-120, 2^120] and the remainder's last bit
+// far above the smallest float. Zeros, infinities, NaNs and subnormals all fall outside. The
+// sign-stripped bits of a float order as its magnitude, NaNs above everything.
+__attribute__((target("avx512f"))) inline __mmask16 ReciprocalFits(__m512 ax, __m512 ay, __m512 d)
+{
+    const __m512i magnitude = _mm512_set1_epi32(0x7FFFFFFF);
+    const __m512i low = _mm512_set1_epi32((127 - 60) << 23), high = _mm512_set1_epi32((127 + 60) << 23);
+    const __m512i bx = _mm512_and_si512(_mm512_castps_si512(ax), magnitude);
+    const __m512i by = _mm512_and_si512(_mm512_castps_si512(ay), magnitude);
+    const __m512i bd = _mm512_castps_si512(d);
+    const __m512i least = _mm512_min_epu32(_mm512_min_epu32(bx, by), bd);
+    const __m512i most = _mm512_max_epu32(_mm512_max_epu32(bx, by), bd);
+    return _mm512_mask_cmplt_epu32_mask(_mm512_cmpge_epu32_mask(least, low), most, high);
+}
+
+// ax / d and ay / d to the bit in the lanes of keep, with one division: the quotients by the
+// reciprocal, and the divider for the lanes where those are not proven exact.
+__attribute__((target("avx512f"))) inline void DivideByDistance(__m512 ax, __m512 ay, __m512 d, __m512 reciprocal,
+                                                               __mmask16 keep, __m512& qx, __m512& qy)
+{
+    qx = QuotientByReciprocal(ax, d, reciprocal);
+    qy = QuotientByReciprocal(ay, d, reciprocal);
+    const __mmask16 divide = keep & static_cast<__mmask16>(~ReciprocalFits(ax, ay, d));
+    if (divide) {
+        qx = _mm512_mask_div_ps(qx, divide, ax, d);
+        qy = _mm512_mask_div_ps(qy, divide, ay, d);
+    }
+}
+
+__attribute__((target("avx512f"))) void DivideLanesByDistances(const float* ax, const float* ay, const float* d,
+                                                              float* qx, float* qy, int n)
+{
+    for (int l = 0; l < n; l += 16) {
+        const __mmask16 lanes = static_cast<__mmask16>(n - l >= 16 ? 0xFFFF : (1u << (n - l)) - 1u);
+        __m512 x, y;
+        const __m512 distance = _mm512_maskz_loadu_ps(lanes, d + l);
+        DivideByDistance(_mm512_maskz_loadu_ps(lanes, ax + l), _mm512_maskz_loadu_ps(lanes, ay + l),
+                         distance, _mm512_div_ps(_mm512_set1_ps(1.0f), distance), lanes, x, y);
+        _mm512_mask_storeu_ps(qx + l, lanes, x);
+        _mm512_mask_storeu_ps(qy + l, lanes, y);
+    }
+}
+
+// A group's sources, each value in every lane.
+struct WideSources {
+    __m512 m_X[kWideGroup], m_Y[kWideGroup], m_S[kWideGroup];
+    __m512i m_Index[kWideGroup];
+    int m_Count = 0;
+    int m_Last = 0; // the highest index among them
+};
+
+// The blobs j .. j + 15, as the pulls on them need them.
+struct WideBlock {
+    __m512 m_X, m_Y, m_M;
+    __m512i m_Flip;        // the sign bit where the blob is an attractor or a repulsor
+    __mmask16 m_Attractor; // attractors
+    __m512i m_At;          // the blobs' indices
+    __mmask16 m_Blobs;     // the lanes that hold a blob
+};
+
+// The blobs from j on, up to 16 of the n (the last block of a pass may be short).
+__attribute__((target("avx512f"))) inline WideBlock LoadBlock(int j, int n)
+{
+    const GravityScratch& g = g_Gravity;
+    WideBlock b;
+    b.m_Blobs = static_cast<__mmask16>(n - j >= 16 ? 0xFFFF : (1u << (n - j)) - 1u);
+    b.m_X = _mm512_maskz_loadu_ps(b.m_Blobs, g.m_X + j);
+    b.m_Y = _mm512_maskz_loadu_ps(b.m_Blobs, g.m_Y + j);
+    b.m_M = _mm512_maskz_loadu_ps(b.m_Blobs, g.m_M + j);
+    b.m_Flip = _mm512_and_si512(_mm512_maskz_loadu_epi32(b.m_Blobs, g.m_Flip + j),
+                                _mm512_set1_epi32(static_cast<int32_t>(0x80000000u)));
+    const __m512i attractor = _mm512_maskz_loadu_epi32(b.m_Blobs, g.m_Attractor + j);
+    b.m_Attractor = _mm512_test_epi32_mask(attractor, attractor);
+    b.m_At =
+        _mm512_add_epi32(_mm512_set1_epi32(j), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    return b;
+}
+
+// What a pull needs from the divider, worked out one block ahead of the rest of the pull, so
+// that the divisions of one block overlap the other work of the block before.
+struct WideMeasures {
+    __m512 m_DX[kWideGroup], m_DY[kWideGroup], m_D[kWideGroup], m_Mag[kWideGroup], m_Reciprocal[kWideGroup];
+};
+
+__attribute__((target("avx512f"), always_inline)) inline void Measure(const WideSources& s, const WideBlock& b, int a,
+                                                                     WideMeasures& out)
+{
+    const __m512 dx = _mm512_sub_ps(b.m_X, s.m_X[a]), dy = _mm512_sub_ps(b.m_Y, s.m_Y[a]);
+    const __m512 d = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)));
+    out.m_DX[a] = dx;
+    out.m_DY[a] = dy;
+    out.m_D[a] = d;
+    out.m_Mag[a] = _mm512_div_ps(_mm512_mul_ps(s.m_S[a], b.m_M), _mm512_mul_ps(d, d));
+    out.m_Reciprocal[a] = _mm512_div_ps(_mm512_set1_ps(1.0f), d);
+}
+
+// Source a's pull on a measured block (a row of the tile), taken from the block's forces.
+// kNear: the block may hold a source or attractors below one, or be short.
+template <bool kNear>
+__attribute__((target("avx512f"), always_inline)) inline void Pull(const WideSources& s, const WideBlock& b, int a,
+                                                                  const WideMeasures& in, __m512* tileX,
+                                                                  __m512* tileY, __m512& forceX, __m512& forceY)
+{
+    const __m512 d = in.m_D[a], mag = in.m_Mag[a];
+    // Skipped: the source itself, attractors below it (their pair was done from them), and
+    // blobs at the source's very centre.
+    __mmask16 keep = _mm512_cmp_ps_mask(d, _mm512_setzero_ps(), _CMP_GT_OQ);
+    if (kNear) {
+        const __mmask16 self = _mm512_cmpeq_epi32_mask(b.m_At, s.m_Index[a]);
+        const __mmask16 below = _mm512_mask_cmpgt_epi32_mask(b.m_Attractor, s.m_Index[a], b.m_At);
+        keep &= static_cast<__mmask16>(~(self | below) & b.m_Blobs);
+    }
+    __m512 qx, qy;
+    DivideByDistance(_mm512_mul_ps(mag, in.m_DX[a]), _mm512_mul_ps(mag, in.m_DY[a]), d, in.m_Reciprocal[a], keep, qx,
+                     qy);
+    tileX[a] = _mm512_castsi512_ps(_mm512_maskz_xor_epi32(keep, _mm512_castps_si512(qx), b.m_Flip));
+    tileY[a] = _mm512_castsi512_ps(_mm512_maskz_xor_epi32(keep, _mm512_castps_si512(qy), b.m_Flip));
+    forceX = _mm512_sub_ps(forceX, tileX[a]);
+    forceY = _mm512_sub_ps(forceY, tileY[a]);
+}
+
+// A tile's pulls added to the sources' sums (lanes = sources), blob after blob.
+__attribute__((target("avx512f"))) inline void AddColumns(__m512* tile, __m512& sum)
+{
+    Transpose16(tile);
+    // A skipped pair adds an exact 0, which changes no sum (a sum from +0 is never -0).
+    for (int l = 0; l < 16; ++l)
+        sum = _mm512_add_ps(sum, tile[l]);
+}
+
+// The blocks of a group's pass in a pipeline of three stages: the divisions for the next block,
+// the rest of the pulls on the current one, and the transposes of the tile of the one before,
+// all side by side, so that the divider, the arithmetic and the shuffles work at once (in turn,
+// the divisions would wait for the operations that hang on them).
+struct WidePipeline {
+    WideMeasures m_Measures[2];
+    __m512 m_TileX[2][kWideGroup], m_TileY[2][kWideGroup];
+    __m512 m_SumX, m_SumY;
+    bool m_Pending = false; // a tile waits to be added
+};
+
+// One step of the pipeline: block `next` measured (when kMeasure), the block at `j`, measured the
+// step before, pulled (when kPull), and the tile pulled the step before added to the sums.
+template <bool kMeasure, bool kPull, bool kNear>
+__attribute__((target("avx512f"))) void PipelineStep(const WideSources& s, WidePipeline& p, int next, int j, int n,
+                                                     int stage)
 {
     GravityScratch& g = g_Gravity;
-    alignas(64) float accX[kWideGroup] = {}, accY[kWideGroup] = {};
-    StartSums(sources, m, 2.0f, true, accX, accY);
-    __m512 sumX = _mm512_load_ps(accX), sumY = _mm512_load_ps(accY);
-    __m512 sx[kWideGroup], sy[kWideGroup], strength[kWideGroup];
-    __m512i index[kWideGroup];
+    const int m = s.m_Count;
+    WideBlock ahead{}, here{};
+    if (kMeasure)
+        ahead = LoadBlock(next, n);
+    __m512 forceX = _mm512_setzero_ps(), forceY = _mm512_setzero_ps();
+    if (kPull) {
+        here = LoadBlock(j, n);
+        forceX = _mm512_maskz_loadu_ps(here.m_Blobs, g.m_FX + j);
+        forceY = _mm512_maskz_loadu_ps(here.m_Blobs, g.m_FY + j);
+    }
+    __m512* tileX = p.m_TileX[stage];
+    __m512* tileY = p.m_TileY[stage];
+    const int half = m / 2;
+    for (int a = 0; a < half; ++a) {
+        if (kMeasure)
+            Measure(s, ahead, a, p.m_Measures[stage ^ 1]);
+        if (kPull)
+            Pull<kNear>(s, here, a, p.m_Measures[stage], tileX, tileY, forceX, forceY);
+    }
+    if (p.m_Pending)
+        AddColumns(p.m_TileX[stage ^ 1], p.m_SumX);
+    for (int a = half; a < m; ++a) {
+        if (kMeasure)
+            Measure(s, ahead, a, p.m_Measures[stage ^ 1]);
+        if (kPull)
+            Pull<kNear>(s, here, a, p.m_Measures[stage], tileX, tileY, forceX, forceY);
+    }
+    if (p.m_Pending) {
+        AddColumns(p.m_TileY[stage ^ 1], p.m_SumY);
+        for (int a = m; a < kWideGroup; ++a) // the transposes filled the spare rows
+            p.m_TileX[stage ^ 1][a] = p.m_TileY[stage ^ 1][a] = _mm512_setzero_ps();
+    }
+    p.m_Pending = kPull;
+    if (kPull) {
+        _mm512_mask_storeu_ps(g.m_FX + j, here.m_Blobs, forceX);
+        _mm512_mask_storeu_ps(g.m_FY + j, here.m_Blobs, forceY);
+    }
+}
+
+// What a group's sources do to one another, in lanes: row a holds source a's pulls on the
+// sources taken as blobs (lanes = sources), as the pass computes every pull.
+struct WideAmongSources {
+    __m512 m_X[kWideGroup], m_Y[kWideGroup];
+    __m512i m_Index; // the sources' indices
+    __mmask16 m_Lanes;
+};
+
+__attribute__((target("avx512f"))) void PullsAmongSources(const WideSources& s, WideMeasures& scratch,
+                                                          WideAmongSources& out)
+{
+    const GravityScratch& g = g_Gravity;
+    const int m = s.m_Count;
+    alignas(64) float x[kWideGroup] = {}, y[kWideGroup] = {}, mass[kWideGroup] = {};
+    alignas(64) int32_t index[kWideGroup] = {}, flip[kWideGroup] = {}, attractor[kWideGroup] = {};
+    for (int b = 0; b < m; ++b) {
+        const int i = _mm_cvtsi128_si32(_mm512_castsi512_si128(s.m_Index[b]));
+        index[b] = i;
+        x[b] = g.m_X[i];
+        y[b] = g.m_Y[i];
+        mass[b] = g.m_M[i];
+        flip[b] = g.m_Flip[i] & static_cast<int32_t>(0x80000000u);
+        attractor[b] = g.m_Attractor[i];
+    }
+    WideBlock b;
+    b.m_X = _mm512_load_ps(x);
+    b.m_Y = _mm512_load_ps(y);
+    b.m_M = _mm512_load_ps(mass);
+    b.m_Flip = _mm512_load_si512(flip);
+    b.m_Attractor = _mm512_test_epi32_mask(_mm512_load_si512(attractor), _mm512_load_si512(attractor));
+    b.m_At = _mm512_load_si512(index);
+    b.m_Blobs = static_cast<__mmask16>((1u << m) - 1u);
+    out.m_Index = b.m_At;
+    out.m_Lanes = b.m_Blobs;
+    __m512 forceX = _mm512_setzero_ps(), forceY = _mm512_setzero_ps();
+    for (int a = 0; a < m; ++a) {
+        Measure(s, b, a, scratch);
+        Pull<true>(s, b, a, scratch, out.m_X, out.m_Y, forceX, forceY);
+    }
+}
+
+// Each source's sum starts from its force once the sources before it in the group have pulled
+// it (which the plain pass did before the source's own turn); a pull skipped is an exact 0,
+// and taking +0 away changes nothing, not even a -0.
+__attribute__((target("avx512f"))) void StartWideSums(const WideAmongSources& among, int m, __m512& sumX,
+                                                      __m512& sumY)
+{
+    const GravityScratch& g = g_Gravity;
+    sumX = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), among.m_Lanes, among.m_Index, g.m_FX, 4);
+    sumY = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), among.m_Lanes, among.m_Index, g.m_FY, 4);
+    for (int a = 0; a < m; ++a) {
+        const __mmask16 later = static_cast<__mmask16>(among.m_Lanes & ~((2u << a) - 1u));
+        sumX = _mm512_sub_ps(sumX, _mm512_maskz_mov_ps(later, among.m_X[a]));
+        sumY = _mm512_sub_ps(sumY, _mm512_maskz_mov_ps(later, among.m_Y[a]));
+    }
+}
+
+// A source's force is its sum, less what the later sources of the group then did to it.
+__attribute__((target("avx512f"))) void FinishWideSums(const WideAmongSources& among, int m, __m512 sumX,
+                                                       __m512 sumY)
+{
+    GravityScratch& g = g_Gravity;
+    for (int c = 0; c < m; ++c) {
+        const __mmask16 earlier = static_cast<__mmask16>((1u << c) - 1u);
+        sumX = _mm512_sub_ps(sumX, _mm512_maskz_mov_ps(earlier, among.m_X[c]));
+        sumY = _mm512_sub_ps(sumY, _mm512_maskz_mov_ps(earlier, among.m_Y[c]));
+    }
+    _mm512_mask_i32scatter_ps(g.m_FX, among.m_Lanes, among.m_Index, sumX, 4);
+    _mm512_mask_i32scatter_ps(g.m_FY, among.m_Lanes, among.m_Index, sumY, 4);
+}
+
+__attribute__((target("avx512f"))) void PullFromSourcesWide(const GravitySource* sources, int m, int n)
+{
+    const GravityScratch& g = g_Gravity;
+    WideSources s;
+    s.m_Count = m;
     for (int a = 0; a < m; ++a) {
         const int i = sources[a].m_Index;
-        sx[a] = _mm512_set1_ps(g.m_X[i]);
-        sy[a] = _mm512_set1_ps(g.m_Y[i]);
-        strength[a] = _mm512_set1_ps(sources[a].m_S);
-        index[a] = _mm512_set1_epi32(i);
+        s.m_X[a] = _mm512_set1_ps(g.m_X[i]);
+        s.m_Y[a] = _mm512_set1_ps(g.m_Y[i]);
+        s.m_S[a] = _mm512_set1_ps(sources[a].m_S);
+        s.m_Index[a] = _mm512_set1_epi32(i);
+        s.m_Last = i > s.m_Last ? i : s.m_Last;
     }
-    const __m512 zero = _mm512_setzero_ps();
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i signBit = _mm512_set1_epi32(static_cast<int32_t>(0x80000000u));
-    int j = 0;
-    for (; j + 16 <= n; j += 16) {
-        const __m512 x = _mm512_loadu_ps(g.m_X + j), y = _mm512_loadu_ps(g.m_Y + j);
-        const __m512 mass = _mm512_loadu_ps(g.m_M + j);
-        const __m512i flip = _mm512_and_si512(_mm512_loadu_si512(g.m_Flip + j), signBit);
-        const __mmask16 attractor = _mm512_test_epi32_mask(_mm512_loadu_si512(g.m_Attractor + j),
-                                                           _mm512_loadu_si512(g.m_Attractor + j));
-        const __m512i at = _mm512_add_epi32(_mm512_set1_epi32(j), lane);
-        __m512 forceX = _mm512_loadu_ps(g.m_FX + j), forceY = _mm512_loadu_ps(g.m_FY + j);
-        __m512 tileX[kWideGroup], tileY[kWideGroup];
-        for (int a = 0; a < m; ++a) {
-            const __m512 dx = _mm512_sub_ps(x, sx[a]), dy = _mm512_sub_ps(y, sy[a]);
-            const __m512 d = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)));
-            const __m512 mag = _mm512_div_ps(_mm512_mul_ps(strength[a], mass), _mm512_mul_ps(d, d));
-            // Skipped: the source itself, attractors below it (their pair was done from them),
-            // and blobs at the source's very centre.
-            const __mmask16 self = _mm512_cmpeq_epi32_mask(at, index[a]);
-            const __mmask16 below = _mm512_mask_cmpgt_epi32_mask(attractor, index[a], at);
-            const __mmask16 keep =
-                static_cast<__mmask16>(~(self | below)) & _mm512_cmp_ps_mask(d, zero, _CMP_GT_OQ);
-            const __m512 qx = _mm512_div_ps(_mm512_mul_ps(mag, dx), d);
-            const __m512 qy = _mm512_div_ps(_mm512_mul_ps(mag, dy), d);
-            const __m512 fx = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(qx), flip));
-            const __m512 fy = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(qy), flip));
-            tileX[a] = _mm512_maskz_mov_ps(keep, fx);
-            tileY[a] = _mm512_maskz_mov_ps(keep, fy);
-            forceX = _mm512_sub_ps(forceX, tileX[a]);
-            forceY = _mm512_sub_ps(forceY, tileY[a]);
-        }
-        _mm512_storeu_ps(g.m_FX + j, forceX);
-        _mm512_storeu_ps(g.m_FY + j, forceY);
-        for (int a = m; a < kWideGroup; ++a)
-            tileX[a] = tileY[a] = zero;
-        Transpose16(tileX);
-        Transpose16(tileY);
-        // A skipped pair adds an exact 0, which changes no sum (a sum from +0 is never -0).
-        for (int l = 0; l < 16; ++l) {
-            sumX = _mm512_add_ps(sumX, tileX[l]);
-            sumY = _mm512_add_ps(sumY, tileY[l]);
+    WidePipeline p;
+    WideAmongSources among;
+    PullsAmongSources(s, p.m_Measures[0], among);
+    StartWideSums(among, m, p.m_SumX, p.m_SumY);
+    for (int t = 0; t < 2; ++t)
+        for (int a = 0; a < kWideGroup; ++a)
+            p.m_TileX[t][a] = p.m_TileY[t][a] = _mm512_setzero_ps();
+    // A short last block adds an exact 0 to the sums for each lane it lacks.
+    const int blocks = (n + 15) / 16;
+    int stage = 0;
+    PipelineStep<true, false, false>(s, p, 0, 0, n, stage ^ 1);
+    for (int b = 0; b < blocks; ++b, stage ^= 1) {
+        const int j = 16 * b;
+        const bool near = j <= s.m_Last || j + 16 > n;
+        if (b + 1 < blocks) {
+            if (near)
+                PipelineStep<true, true, true>(s, p, j + 16, j, n, stage);
+            else
+                PipelineStep<true, true, false>(s, p, j + 16, j, n, stage);
+        } else {
+            if (near)
+                PipelineStep<false, true, true>(s, p, 0, j, n, stage);
+            else
+                PipelineStep<false, true, false>(s, p, 0, j, n, stage);
         }
     }
-    _mm512_store_ps(accX, sumX);
-    _mm512_store_ps(accY, sumY);
-    for (; j < n; ++j) {
-        for (int a = 0; a < m; ++a) {
-            float fx, fy;
-            if (!ScratchPair(g, sources[a].m_Index, sources[a].m_S, j, 2.0f, true, fx, fy))
-                continue;
-            accX[a] += fx;
-            accY[a] += fy;
-            g.m_FX[j] -= fx;
-            g.m_FY[j] -= fy;
-        }
+    if (p.m_Pending) {
+        AddColumns(p.m_TileX[stage ^ 1], p.m_SumX);
+        AddColumns(p.m_TileY[stage ^ 1], p.m_SumY);
     }
-    FinishSums(sources, m, 2.0f, true, accX, accY);
+    FinishWideSums(among, m, p.m_SumX, p.m_SumY);
 }
 
 #pragma GCC diagnostic pop
@@ -355,6 +597,20 @@ void PullFromSources(const GravitySource* sources, int m, int n, float k)
 
 } // namespace
 
+void DivideAsTheManySourcePass(const float* ax, const float* ay, const float* d, float* qx, float* qy, int n)
+{
+#ifdef TARVO_GRAVITY_AVX2
+    if (VectorLanes() == EVectorLanes::Sixteen) {
+        DivideLanesByDistances(ax, ay, d, qx, qy, n);
+        return;
+    }
+#endif
+    for (int l = 0; l < n; ++l) {
+        qx[l] = ax[l] / d[l];
+        qy[l] = ay[l] / d[l];
+    }
+}
+
 void CDavodavuva::ApplyGravity()
 {
     const float G = m_GravityConstant;
@@ -372,8 +628,14 @@ void CDavodavuva::ApplyGravity()
     GravitySource group[kWideGroup];
     const int groupSize = k == 2.0f && VectorLanes() == EVectorLanes::Sixteen ? kWideGroup : kGravityGroup;
     int grouped = 0;
+    // The gathering also lists the sources and sees whether there are carriers, so that the
+    // loops below need not walk every blob again.
+    int listed = n;
+    bool carriers = true;
     if (lanes) {
         GravityScratch& g = g_Gravity;
+        listed = 0;
+        carriers = false;
         for (int j = 0; j < n; ++j) {
             const CBlob& o = m_Blobs[j];
             g.m_X[j] = o.m_X;
@@ -381,16 +643,27 @@ void CDavodavuva::ApplyGravity()
             g.m_M[j] = o.m_Mass;
             g.m_FX[j] = o.m_FX;
             g.m_FY[j] = o.m_FY;
-            g.m_Flip[j] = (o.m_IsAttractor || o.m_IsRepulsor) ? -1 : 0;
+            const bool source = o.m_IsAttractor || o.m_IsRepulsor;
+            g.m_Flip[j] = source ? -1 : 0;
             g.m_Attractor[j] = o.m_IsAttractor ? -1 : 0;
+            g.m_Source[listed] = j;
+            listed += source;
+            carriers |= o.m_IsCarrier;
         }
     }
 #else
     const bool lanes = false;
+    const int listed = n;
+    const bool carriers = true;
 #endif
 
     // Attractors and repulsors act on every other blob, and every blob back on them.
-    for (int i = 0; i < n; ++i) {
+    for (int at = 0; at < listed; ++at) {
+#ifdef TARVO_GRAVITY_AVX2
+        const int i = lanes ? g_Gravity.m_Source[at] : at;
+#else
+        const int i = at;
+#endif
         CBlob& src = m_Blobs[i];
         float S;
         if (src.m_IsAttractor) {
@@ -459,7 +732,7 @@ void CDavodavuva::ApplyGravity()
 
     // Carriers give nearby light blobs their own acceleration plus a pull towards themselves,
     // wherever that is stronger than what already acts on the blob.
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < (carriers ? n : 0); ++i) {
         CBlob& src = m_Blobs[i];
         if (!src.m_IsCarrier)
             continue;

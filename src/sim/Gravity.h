@@ -12,6 +12,11 @@ float PairForce(const CDavodavuva& world, int i, int j, float strength, float& f
 float PairForceAt(float sx, float sy, float bx, float by, float bodyMass, float k, float strength, float& fx,
                   float& fy, float* magnitude = nullptr);
 
+// ax[l] / d[l] and ay[l] / d[l] for n lanes, as the many-source pass divides a pull by the
+// distance (with 16 lanes, two quotients from one division; plain division elsewhere); for
+// tests, which hold it to the plain quotient bit for bit.
+void DivideAsTheManySourcePass(const float* ax, const float* ay, const float* d, float* qx, float* qy, int n);
+
 // The Kepler orbit of blob a around blob b, for drawing. An orbit that is not closed (or a blob
 // at rest, or at b's centre) is open: false, and only m_Eccentricity is meaningful.
 struct OrbitElements {

@@ -1,7 +1,10 @@
 #include "sim/Gravity.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iostream>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -191,6 +194,172 @@ TEST_F(GravityTest, ManySourcesGiveExactlyTheRuleSForces)
             TearDown();
         }
     }
+}
+
+// Dishes at the far ends of the float range, where the pass must fall back to the divider: blobs
+// packed within 1e-19 of each other or spread 1e17 apart, masses from 1e-15 to 1e15, blobs in
+// line with a source (a pull with no x part) and blobs a hair from a source's centre.
+TEST_F(GravityTest, ManySourcesAtEveryScaleGiveExactlyTheRuleSForces)
+{
+    struct CRestoreLanes {
+        ~CRestoreLanes() { CapVectorLanes(EVectorLanes::Sixteen); }
+    } restore;
+    constexpr uint32_t kSeed = 20261219;
+    std::cout << "seed " << kSeed << "\n";
+    const float scales[][2] = {{1.0f, 1.0f},   {1e-19f, 1.0f}, {1e17f, 1.0f},
+                               {1.0f, 1e-15f}, {1.0f, 1e15f},  {1e-6f, 1e12f}};
+    for (EVectorLanes lanes : {EVectorLanes::Sixteen, EVectorLanes::Eight, EVectorLanes::Four}) {
+        for (int c = 0; c < 6; ++c) {
+            const float place = scales[c][0], weigh = scales[c][1];
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << kSeed << ", dish " << c << ", " << static_cast<int>(lanes) << " lanes");
+            CapVectorLanes(lanes);
+            SetUp();
+            SeedRandom(kSeed + static_cast<uint32_t>(c));
+            for (int i = 0; i < 900; ++i) {
+                CBlob& b = AddMass(RandomFloat(-300, 300) * place, RandomFloat(-300, 300) * place, 1.0f);
+                b.m_Mass = RandomFloat(1, 50) * weigh;
+                b.m_IsAttractor = i % 23 == 2;
+                b.m_IsRepulsor = i % 31 == 7;
+            }
+            for (int i = 100; i < 900; i += 9) { // in line with a source, or next to it
+                const CBlob& source = W().Blob((i / 23) * 23 + 2);
+                CBlob& b = W().Blob(i);
+                if (i % 2)
+                    b.m_X = source.m_X;
+                else
+                    b.m_Y = std::nextafter(source.m_Y, 1e30f);
+            }
+            std::vector<float> fx, fy;
+            ReferenceGravity(W(), fx, fy);
+            W().ApplyGravity();
+            for (int i = 0; i < W().m_BlobCount; ++i) {
+                ASSERT_EQ(std::memcmp(&fx[i], &W().Blob(i).m_FX, sizeof(float)), 0) << i;
+                ASSERT_EQ(std::memcmp(&fy[i], &W().Blob(i).m_FY, sizeof(float)), 0) << i;
+            }
+            TearDown();
+        }
+    }
+}
+
+// The many-source pass takes its two quotients by the distance d from one division (the 1 / d
+// of the divider, then a correction of each product), which is exact in theory while nothing
+// comes near overflow or underflow. These hold it to the plain quotient bit for bit.
+class CCaseDraw {
+public:
+    explicit CCaseDraw(uint64_t seed) : m_State(seed) {}
+    uint64_t Next()
+    {
+        uint64_t z = (m_State += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int Between(int low, int high) { return low + static_cast<int>(Next() % static_cast<uint64_t>(high - low + 1)); }
+    uint32_t Significand() { return static_cast<uint32_t>(Next()) & 0x7FFFFFu; }
+    uint32_t Sign() { return static_cast<uint32_t>(Next() >> 63); }
+
+private:
+    uint64_t m_State;
+};
+
+float FromParts(uint32_t sign, int exponent, uint32_t significand)
+{
+    const uint32_t bits = sign << 31 | static_cast<uint32_t>(exponent + 127) << 23 | significand;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Counts the lanes whose quotients differ from plain division, reporting the first few.
+int CountWrongQuotients(const std::vector<float>& ax, const std::vector<float>& ay, const std::vector<float>& d)
+{
+    const int n = static_cast<int>(d.size());
+    std::vector<float> qx(d.size()), qy(d.size());
+    DivideAsTheManySourcePass(ax.data(), ay.data(), d.data(), qx.data(), qy.data(), n);
+    int wrong = 0;
+    for (int l = 0; l < n; ++l) {
+        const float px = ax[l] / d[l], py = ay[l] / d[l];
+        if (std::memcmp(&px, &qx[l], sizeof px) == 0 && std::memcmp(&py, &qy[l], sizeof py) == 0)
+            continue;
+        if (++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << ax[l] << " / " << d[l] << " = " << px << ", got " << qx[l] << "; "
+                          << ay[l] << " / " << d[l] << " = " << py << ", got " << qy[l];
+    }
+    return wrong;
+}
+
+// Every significand of d, each against eight numerators: d's own significand and its neighbour
+// (quotients on or next to a power of two), the smallest and largest significands, random
+// ones, and ones whose quotient lies near the midpoint of two floats, where a rounding error
+// would show. Exponents span the whole range the reciprocal form takes.
+TEST(GravityQuotientTest, EverySignificandOfTheDistance)
+{
+    if (VectorLanes() != EVectorLanes::Sixteen)
+        GTEST_SKIP() << "the two-quotient form needs 16 lanes";
+    constexpr uint64_t kSeed = 20261219;
+    std::cout << "seed " << kSeed << "\n";
+    SCOPED_TRACE(testing::Message() << "seed " << kSeed);
+    CCaseDraw draw(kSeed);
+    constexpr uint32_t kBatch = 1u << 16;
+    std::vector<float> ax, ay, d;
+    for (uint32_t first = 0; first < (1u << 23); first += kBatch) {
+        ax.clear(), ay.clear(), d.clear();
+        for (uint32_t s = first; s < first + kBatch; ++s) {
+            for (int k = 0; k < 4; ++k) {
+                const float distance = FromParts(0, draw.Between(-60, 59), s);
+                uint32_t sx, sy;
+                switch (k) {
+                case 0:
+                    sx = s, sy = (s + 1) & 0x7FFFFFu;
+                    break;
+                case 1:
+                    sx = 0, sy = 0x7FFFFFu;
+                    break;
+                default:
+                    sx = draw.Significand(), sy = 0;
+                    break;
+                }
+                const int ex = draw.Between(-60, 59);
+                float y = FromParts(draw.Sign(), draw.Between(-60, 59), sy);
+                if (k >= 2) {
+                    // A numerator whose quotient by the distance is next to a midpoint: the
+                    // product of a midpoint (25 bits) and d (24) is exact in a double.
+                    const double midpoint =
+                        (1.0 + (draw.Significand() + 0.5) / 8388608.0) * std::ldexp(1.0, draw.Between(-30, 29));
+                    y = static_cast<float>(midpoint * distance);
+                    if (!(std::fabs(y) >= 0x1p-60f && std::fabs(y) < 0x1p60f))
+                        y = FromParts(0, 0, sy);
+                }
+                ax.push_back(FromParts(draw.Sign(), ex, sx));
+                ay.push_back(y);
+                d.push_back(distance);
+            }
+        }
+        ASSERT_EQ(CountWrongQuotients(ax, ay, d), 0) << "significands from " << first;
+    }
+}
+
+// At and across the edges of the range the reciprocal form takes, and beyond it: the divider's
+// quotient, NaNs and infinities included, lane by lane beside lanes that stay in range.
+TEST(GravityQuotientTest, EdgesOfTheRangeGoToTheDivider)
+{
+    const float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kTiny = std::numeric_limits<float>::denorm_min(), kMax = std::numeric_limits<float>::max();
+    const float below = std::nextafter(0x1p-60f, 0.0f), top = std::nextafter(0x1p60f, 0.0f);
+    const float values[] = {0.0f,  -0.0f,   1.0f,     -7.5f,     0x1p-60f,  below, -below,
+                            top,   0x1p60f, -0x1p60f, 0x1p-126f, 0x1p-140f, kTiny, 1e-30f,
+                            1e30f, kMax,    -kMax,    kInf,      -kInf,     kNaN,  -kNaN};
+    std::vector<float> ax, ay, d;
+    for (float distance : values) {
+        for (float a : values) {
+            for (float b : {a, 3.0f, 0x1p-61f}) {
+                ax.push_back(a), ay.push_back(b), d.push_back(std::fabs(distance));
+                ax.push_back(b), ay.push_back(a), d.push_back(std::fabs(distance));
+            }
+        }
+    }
+    EXPECT_EQ(CountWrongQuotients(ax, ay, d), 0);
 }
 
 TEST_F(GravityTest, GravityBodiesCountAsGoalsInTheOrbitLevels)
