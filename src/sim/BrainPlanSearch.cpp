@@ -373,7 +373,7 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     rings.ForEachCell([&](int b) { push(grid.Block(b), EEntry::Block, b); });
     if (!rings.Next())
         return;
-    const float heaviest = std::min(grid.m_All.m_MaxMass, brain.Self().m_Mass);
+    const float heaviest = std::min(grid.m_All.m_MaxMass, view.m_HeaviestPrey);
     BlobRange beyond[4];
     const int n = RangesBeyond(grid, MoverOf(view), rings.Distance(), beyond);
     const float t = LeastBound(beyond, n, [&](const BlobRange& r) {
