@@ -181,7 +181,7 @@ __attribute__((target("avx512f"))) void BlockCellKeysAvx512(const CPlanSearch::V
                                                             float* keys)
 {
     using L = Lanes;
-    const RangeLanes range = GatherRanges(grid, b, Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY));
+    const RangeLanes range = GatherRanges(grid, b, {view.m_X, view.m_Y, view.m_VX, view.m_VY, view.m_Speed});
     const __m512 zero = L::Set(0.0f), kLowV = L::Set(kLow), kHighV = L::Set(kHigh);
     const __m512 heaviest = L::Min(range.m_MaxMass, L::Set(view.m_HeaviestPrey));
     // The kick a light prey is worth.
@@ -224,7 +224,7 @@ float CellKey(const CPlanSearch::View& view, const BrainCell& cell, float floor)
     const float heaviest = std::min(cell.m_MaxMass, view.m_HeaviestPrey);
     // The kick a light prey is worth is small: the budget is a share of the lighter mass.
     const float kick = std::min(view.m_Kick, heaviest * view.m_KickPerMass);
-    const BlobRange range = RangeOf(cell, Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY));
+    const BlobRange range = RangeOf(cell, {view.m_X, view.m_Y, view.m_VX, view.m_VY, view.m_Speed});
     const float t =
         InterceptTimeBound(range, kick, [&](float at) { return KeyFails(at, heaviest, view.m_WallTime, floor); });
     if (t > view.m_WallTime)

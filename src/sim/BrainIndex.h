@@ -70,11 +70,19 @@ struct BrainGrid {
     template <class Visit>
     void ForEachCellOf(int b, Visit visit) const
     {
+        ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int, int) { visit(cell); });
+    }
+    // visit(cell, c, lane) for every cell c of block b, with the cell's place in the block's
+    // rows of kBlock cells.
+    template <class Visit>
+    void ForEachCellAndLaneOf(int b, Visit visit) const
+    {
         const int bx = b % m_BlockShape.m_NX, by = b / m_BlockShape.m_NX, nx = m_CellShape.m_NX;
-        const int x1 = std::min((bx + 1) * kBlock, nx), y1 = std::min((by + 1) * kBlock, m_CellShape.m_NY);
-        for (int y = by * kBlock; y < y1; ++y) {
-            for (int x = bx * kBlock; x < x1; ++x)
-                visit(m_Cells[y * nx + x]);
+        const int x0 = bx * kBlock, y0 = by * kBlock;
+        const int x1 = std::min(x0 + kBlock, nx), y1 = std::min(y0 + kBlock, m_CellShape.m_NY);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x)
+                visit(m_Cells[y * nx + x], y * nx + x, (y - y0) * kBlock + (x - x0));
         }
     }
 };

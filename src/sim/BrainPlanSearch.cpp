@@ -92,27 +92,30 @@ __attribute__((target("avx512f"))) int ScreenAvx512(const ScreenInput& in, int32
     const __m512 push = _mm512_set1_ps(in.m_Push), svx = _mm512_set1_ps(in.m_SelfVX), svy = _mm512_set1_ps(in.m_SelfVY);
     const __m512 tolerance = _mm512_set1_ps(kScreenTolerance), huge = _mm512_set1_ps(1e30f);
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    int n = 0, j = 0;
-    for (; j + 16 <= in.m_Count; j += 16) {
-        const __m512 m = _mm512_loadu_ps(in.m_Mass + j);
+    int n = 0;
+    // The last group is read with the lanes past the end left out.
+    for (int j = 0; j < in.m_Count; j += 16) {
+        const int left = in.m_Count - j;
+        const __mmask16 inside = left >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << left) - 1u);
+        const __m512 m = _mm512_maskz_loadu_ps(inside, in.m_Mass + j);
         // std::min(a, b): b where b < a, else a.
         const __m512 share = _mm512_mul_ps(budget, m), rest = _mm512_mul_ps(budget, _mm512_sub_ps(selfMass, m));
         const __m512 spent = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(rest, share, _CMP_LT_OQ), share, rest);
         const __m512 speed = _mm512_div_ps(_mm512_mul_ps(push, spent), _mm512_sub_ps(selfMass, spent));
         const __m512 x = _mm512_mul_ps(speed, speed);
-        const __m512 vx = _mm512_sub_ps(_mm512_loadu_ps(in.m_VX + j), svx);
-        const __m512 vy = _mm512_sub_ps(_mm512_loadu_ps(in.m_VY + j), svy);
+        const __m512 vx = _mm512_sub_ps(_mm512_maskz_loadu_ps(inside, in.m_VX + j), svx);
+        const __m512 vy = _mm512_sub_ps(_mm512_maskz_loadu_ps(inside, in.m_VY + j), svy);
         const __m512 y = _mm512_add_ps(_mm512_mul_ps(vx, vx), _mm512_mul_ps(vy, vy));
         const __m512 a = _mm512_abs_ps(_mm512_sub_ps(x, y));
         const __mmask16 clear =
             _mm512_cmp_ps_mask(a, _mm512_mul_ps(tolerance, y), _CMP_GT_OQ) & _mm512_cmp_ps_mask(x, huge, _CMP_LT_OQ);
-        const __mmask16 flagged = static_cast<__mmask16>(~clear);
+        const __mmask16 flagged = static_cast<__mmask16>(~clear & inside);
         if (flagged) {
             _mm512_mask_compressstoreu_epi32(out + n, flagged, _mm512_add_epi32(lane, _mm512_set1_epi32(j)));
             n += __builtin_popcount(flagged);
         }
     }
-    return n + ScreenScalar(in, j, out + n);
+    return n;
 }
 
 __attribute__((target("avx2"))) int ScreenAvx2(const ScreenInput& in, int32_t* out)
@@ -142,7 +145,7 @@ __attribute__((target("avx2"))) int ScreenAvx2(const ScreenInput& in, int32_t* o
 }
 #endif
 
-Mover MoverOf(const CPlanSearch::View& view) { return Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY); }
+Mover MoverOf(const CPlanSearch::View& view) { return {view.m_X, view.m_Y, view.m_VX, view.m_VY, view.m_Speed}; }
 
 int RunScreen(const ScreenInput& in, int32_t* out)
 {
@@ -164,6 +167,7 @@ int RunScreen(const ScreenInput& in, int32_t* out)
 void CPlanSearch::Begin(CBlobBrain& brain, float threshold)
 {
     m_Brain = &brain;
+    m_Index = nullptr;
     m_Threshold = threshold;
     m_Given = 0;
     m_ViewCount = 0;
@@ -223,6 +227,7 @@ void CPlanSearch::AddView(const WallContact* contact, float wallTime, bool after
         LeaveView(v);
         return;
     }
+    m_Index = index;
     // Blobs the screen flags and loose blobs are candidates from the start; the rest come with
     // their cells.
     CBlobMask& seen = g_Search.m_Seen[v];
@@ -240,7 +245,7 @@ void CPlanSearch::AddView(const WallContact* contact, float wallTime, bool after
 void CPlanSearch::Screen(int v)
 {
     CBlobBrain& brain = *m_Brain;
-    const CBrainIndex& index = *brain.Index();
+    const CBrainIndex& index = *m_Index;
     const CBlob& self = brain.Self();
     const ScreenInput in{index.Masses(),
                          index.VelocitiesX(),
@@ -266,15 +271,18 @@ void CPlanSearch::Consider(int v, int32_t j)
     CBlobBrain& brain = *m_Brain;
     const CBlob& self = brain.Self();
     const CBlob& b = brain.m_Blobs[j];
-    if (j == brain.m_SelfIndex || !IsPreySize(b.m_Mass, self.m_Mass))
+    // Blobs outside the view's prey masses fail the ratio test, which they are spared.
+    const View& view = m_Views[v];
+    const bool outside = self.m_Mass > 0.0f && (b.m_Mass < view.m_LightestPrey || b.m_Mass > view.m_HeaviestPrey);
+    if (j == brain.m_SelfIndex || outside || !IsPreySize(b.m_Mass, self.m_Mass))
         return;
     float t1 = 0.0f, t2 = 0.0f;
     const int n = brain.InterceptTimes(j, t1, t2);
     if (n == 0)
         return;
-    // A plan must complete before either of the two reaches the wall.
-    const CBrainIndex* index = brain.Index();
-    const float limit = std::min(index ? index->WallTime(j) : b.TimeToArenaWall(), m_Views[v].m_WallTime);
+    // A plan must complete before either of the two reaches the wall. (The index keeps the
+    // blob's own time once worked out; every view of the decision sees the blob the same.)
+    const float limit = std::min(m_Index ? m_Index->WallTime(j) : b.TimeToArenaWall(), view.m_WallTime);
     if (t1 > limit)
         return;
     if (n == 1)
@@ -320,13 +328,12 @@ void CPlanSearch::Work(int32_t candidate)
 
 void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
 {
-    CBlobBrain& brain = *m_Brain;
     SearchScratch& s = g_Search;
     if (kind == EEntry::Candidate) {
         Work(id);
         return;
     }
-    const CBrainIndex& index = *brain.Index();
+    const CBrainIndex& index = *m_Index;
     if (kind == EEntry::Cell) {
         const BrainCell& cell = index.Grid(id & 1).Cell(id >> 1);
         const CBlobMask& seen = s.m_Seen[v];
@@ -353,13 +360,11 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
         const int b = id >> 1;
         float keys[BrainGrid::kBlock * BrainGrid::kBlock];
         if (!BlockCellKeys(m_Views[v], grid, b, keys)) {
-            grid.ForEachCellOf(
-                b, [&](const BrainCell& cell) { push(cell, EEntry::Cell, static_cast<int>(&cell - grid.m_Cells)); });
+            grid.ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int c, int) { push(cell, EEntry::Cell, c); });
             return;
         }
-        grid.ForEachCellOf(b, [&](const BrainCell& cell) {
-            const int c = static_cast<int>(&cell - grid.m_Cells);
-            const float key = keys[BlockLane(grid, c)];
+        grid.ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int c, int lane) {
+            const float key = keys[lane];
             if (cell.m_Begin != cell.m_End && key >= 0.1f && key > floor)
                 Push(key, EEntry::Cell, v, c << 1 | g);
         });

@@ -123,11 +123,10 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
                     return;
                 float bound[kCellsPerBlock];
                 const bool lanes = bounds(grid, b, bound);
-                grid.ForEachCellOf(b, [&](const BrainCell& cell) {
+                grid.ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int, int lane) {
                     if (cell.m_Begin == cell.m_End)
                         return;
-                    const int c = static_cast<int>(&cell - grid.m_Cells);
-                    if (lanes ? fitsWith(cell, bound[BlockLane(grid, c)]) : fits(cell))
+                    if (lanes ? fitsWith(cell, bound[lane]) : fits(cell))
                         index.ForEachInCell(cell, take);
                 });
             });
