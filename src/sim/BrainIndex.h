@@ -91,7 +91,11 @@ struct BrainGrid {
 // that a decision looks only at the blobs its tests could pass. Each cell keeps bounds of its
 // blobs; a creature's query walks the cells in rings around a point and drops every cell whose
 // bounds prove that no blob in it can pass. The few fast blobs (shots, creatures that just
-// kicked) have a grid of their own, so that the slow majority's bounds stay tight. Blobs the grids
+// kicked) have grids of their own, so that the slow majority's bounds stay tight, and so have
+// the blobs at least as heavy as the lightest creature, which are all that the scans for a
+// creature's threats and collisions walk (a grid whose heaviest blob is lighter than the
+// creature is passed over whole). Which grid a blob has changes only how fast a query runs.
+// Blobs the grids
 // cannot bound (values that are not finite or are absurdly large, or blobs that joined the world
 // after the build) sit in a short list of their own, which every query visits.
 //
@@ -128,7 +132,8 @@ public:
     // ---- queries ----
     int Count() const { return m_Count; }
     const CBlob* Blobs() const { return m_Blobs; }
-    static constexpr int kGrids = 2;
+    // Slow and light blobs, fast and light, slow and heavy, fast and heavy.
+    static constexpr int kGrids = 4;
     const BrainGrid& Grid(int g) const { return m_Grids[g]; }
     // visit(j) for every blob of cell c.
     template <class Visit>

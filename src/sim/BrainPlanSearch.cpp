@@ -57,6 +57,10 @@ struct ReadyAfter {
     }
 };
 
+// An entry's id: the grid in the lowest bits, above them the ring, block or cell.
+constexpr int kGridShift = 2, kGridBits = (1 << kGridShift) - 1;
+static_assert(CBrainIndex::kGrids <= 1 << kGridShift, "every grid has an id");
+
 bool IsPreySize(float mass, float selfMass)
 {
     const float ratio = mass / selfMass;
@@ -238,8 +242,12 @@ void CPlanSearch::AddView(const WallContact* contact, float wallTime, bool after
             Consider(v, j);
     });
     LeaveView(v);
-    for (int g = 0; g < CBrainIndex::kGrids; ++g)
-        Push(INFINITY, EEntry::Ring, v, g);
+    // A grid with no blob of prey mass has no ring worth a look.
+    for (int g = 0; g < CBrainIndex::kGrids; ++g) {
+        const BrainCell& all = index->Grid(g).m_All;
+        if (!(all.m_MaxMass < view.m_LightestPrey || all.m_MinMass > view.m_HeaviestPrey))
+            Push(INFINITY, EEntry::Ring, v, g);
+    }
 }
 
 void CPlanSearch::Screen(int v)
@@ -335,7 +343,7 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
     }
     const CBrainIndex& index = *m_Index;
     if (kind == EEntry::Cell) {
-        const BrainCell& cell = index.Grid(id & 1).Cell(id >> 1);
+        const BrainCell& cell = index.Grid(id & kGridBits).Cell(id >> kGridShift);
         const CBlobMask& seen = s.m_Seen[v];
         EnterView(v);
         index.ForEachInCell(cell, [&](int32_t j) {
@@ -345,8 +353,8 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
         LeaveView(v);
         return;
     }
-    // The lowest bit of an id is the grid, the rest the ring, block or cell.
-    const int g = id & 1;
+    // The lowest bits of an id are the grid, the rest the ring, block or cell.
+    const int g = id & kGridBits;
     const BrainGrid& grid = index.Grid(g);
     const float floor = std::max(m_Threshold, 0.0f);
     auto push = [&](const BrainCell& cell, EEntry what, int at) {
@@ -354,10 +362,10 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
             return;
         const float key = CellKey(m_Views[v], cell, floor);
         if (key >= 0.1f && key > floor)
-            Push(key, what, v, at << 1 | g);
+            Push(key, what, v, at << kGridShift | g);
     };
     if (kind == EEntry::Block) {
-        const int b = id >> 1;
+        const int b = id >> kGridShift;
         float keys[BrainGrid::kBlock * BrainGrid::kBlock];
         if (!BlockCellKeys(m_Views[v], grid, b, keys)) {
             grid.ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int c, int) { push(cell, EEntry::Cell, c); });
@@ -366,14 +374,14 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
         grid.ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int c, int lane) {
             const float key = keys[lane];
             if (cell.m_Begin != cell.m_End && key >= 0.1f && key > floor)
-                Push(key, EEntry::Cell, v, c << 1 | g);
+                Push(key, EEntry::Cell, v, c << kGridShift | g);
         });
         return;
     }
     // A ring: its blocks wait by their own keys, the rings beyond by the next ring's.
     const View& view = m_Views[v];
     CBrainIndex::CRings rings(grid.m_BlockShape, view.m_X, view.m_Y);
-    if (!rings.Seek(id >> 1))
+    if (!rings.Seek(id >> kGridShift))
         return;
     rings.ForEachCell([&](int b) { push(grid.Block(b), EEntry::Block, b); });
     if (!rings.Next())
@@ -389,7 +397,7 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
         return;
     const float key = heaviest * kHigh / t;
     if (key >= 0.1f && key > floor)
-        Push(key, EEntry::Ring, v, rings.Ring() << 1 | g);
+        Push(key, EEntry::Ring, v, rings.Ring() << kGridShift | g);
 }
 
 bool CPlanSearch::Next(BrainPlan& plan, int32_t& order)

@@ -114,6 +114,9 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
 {
     for (int g = 0; g < CBrainIndex::kGrids; ++g) {
         const BrainGrid& grid = index.Grid(g);
+        // A grid none of whose blobs fits is left whole.
+        if (grid.m_All.m_MinX > grid.m_All.m_MaxX || !fits(grid.m_All))
+            continue;
         for (CBrainIndex::CRings rings(grid.m_BlockShape, x, y); rings.Next();) {
             if (stop(grid, rings.Distance()))
                 break;
