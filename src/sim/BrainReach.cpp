@@ -205,18 +205,25 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
     // The scan keeps the earliest contact: what the nearer blobs give bounds the farther ones.
     float bound = earliest;
     const float* masses = index->Masses();
+    // Only blobs whose contact the scan would take can be its result (a later contact than one
+    // already found never is), and only they are candidates.
     auto take = [&](int32_t j) {
-        if (j == m_SelfIndex || !(self.m_Mass <= masses[j]) || mask.Has(j))
+        if (j == m_SelfIndex || !(self.m_Mass <= masses[j]))
             return;
         const CBlob& b = m_Blobs[j];
-        mask.Set(j);
         float t;
         if (!self.TimeToContact(b, reach + b.m_Radius, t))
             return;
-        if (t >= 0.0f)
-            bound = std::min(bound, t);
-        else if (withContact && self.TimeOfClosestApproach(b) >= 0.0f)
+        if (t >= 0.0f) {
+            if (!(t <= bound))
+                return;
+            bound = t;
+        } else if (withContact && self.TimeOfClosestApproach(b) >= 0.0f) {
             bound = 0.0f;
+        } else {
+            return;
+        }
+        mask.Set(j);
     };
     index->ForEachLoose(take);
     auto contact = [&](const BlobRange& r) {
@@ -252,44 +259,53 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
     // farther out needs longer to come near and weighs at most as much as the heaviest.
     float best = score;
     const float* masses = index->Masses();
+    // A hundredth and 99 % of the creature's mass, widened far beyond their rounding: blobs
+    // outside are of no prey size.
+    const float lightest = 0.0099f * self.m_Mass, heaviest = 0.9901f * self.m_Mass;
     auto take = [&](int32_t j) {
-        // The scan passes over blobs of no prey size, which need not be candidates.
-        const float ratio = masses[j] / self.m_Mass;
-        if (j == m_SelfIndex || !(ratio >= 0.01f && ratio <= 0.99f) || !(masses[j] < self.m_Mass) || mask.Has(j))
+        // Only blobs that pass the scan's tests can be its result, and only they are candidates.
+        if (j == m_SelfIndex || !(masses[j] >= lightest && masses[j] <= heaviest && masses[j] < self.m_Mass))
             return;
-        mask.Set(j);
         const CBlob& b = m_Blobs[j];
         const float t = self.TimeOfClosestApproach(b);
         if (!(t >= 0.0f && t <= limit) || self.SeparationAt(b, t) > 0.5f * b.m_Radius + self.m_Radius)
             return;
+        const float ratio = masses[j] / self.m_Mass;
+        if (!(ratio >= 0.01f && ratio <= 0.99f))
+            return;
+        mask.Set(j);
         float s = b.m_Mass / t;
         if (b.m_HasBrain)
             s *= bias;
         best = std::max(best, s);
     };
     index->ForEachLoose(take);
-    // Beaten: a blob that cannot be near before `limit`, or whose score cannot pass the best.
-    auto beaten = [&](float t, float mass) { return t > limit || (t > 0.0f && mass * kHigh / t < best); };
+    // Beaten: a blob that cannot be near before `limit`, or whose score (its mass over a time
+    // of at least t, rounded once) cannot pass the best.
+    auto beaten = [&](float t, float mass) { return t > limit || (t > 0.0f && mass * kHigh < best * t); };
     auto passTime = [&](const BlobRange& r, float mass) {
         return PassTimeBound(r, PassReach(r, self.m_Radius), [&](float t) { return beaten(t, mass); });
     };
     auto preySized = [&](const BrainCell& cell) {
-        return !(cell.m_MinMass >= self.m_Mass || cell.m_MaxMass / self.m_Mass < 0.01f ||
-                 cell.m_MinMass / self.m_Mass > 0.99f);
+        return !(cell.m_MinMass >= self.m_Mass || cell.m_MaxMass < lightest || cell.m_MinMass > heaviest);
     };
     WalkGrids(
         *index, self.m_X, self.m_Y,
         [&](const BrainGrid& grid, float d) {
             BlobRange beyond[4];
             const int n = RangesBeyond(grid, mover, d, beyond);
-            const float heaviest = std::min(grid.m_All.m_MaxMass, self.m_Mass);
-            return beaten(LeastBound(beyond, n, [&](const BlobRange& r) { return passTime(r, heaviest); }), heaviest);
+            const float most = std::min(grid.m_All.m_MaxMass, heaviest);
+            return beaten(LeastBound(beyond, n, [&](const BlobRange& r) { return passTime(r, most); }), most);
         },
         [&](const BrainCell& cell) {
-            return preySized(cell) && !beaten(passTime(RangeOf(cell, mover), cell.m_MaxMass), cell.m_MaxMass);
+            const float most = std::min(cell.m_MaxMass, heaviest);
+            return preySized(cell) && !beaten(passTime(RangeOf(cell, mover), most), most);
         },
         [&](const BrainGrid& grid, int b, float* out) { return BlockPassBounds(mover, self.m_Radius, grid, b, out); },
-        [&](const BrainCell& cell, float t) { return preySized(cell) && !beaten(t, cell.m_MaxMass); }, take);
+        [&](const BrainCell& cell, float t) {
+            return preySized(cell) && !beaten(t, std::min(cell.m_MaxMass, heaviest));
+        },
+        take);
     return &mask;
 }
 
