@@ -27,7 +27,11 @@ int RangesBeyond(const BrainGrid& grid, const Mover& self, float distance, BlobR
     const BrainCell& all = grid.m_All;
     if (all.m_MinX > all.m_MaxX)
         return 0;
-    BlobRange whole = RangeOf(all, self);
+    return RangesBeyond(RangeOf(all, self), distance, out);
+}
+
+int RangesBeyond(const BlobRange& whole, float distance, BlobRange out[4])
+{
     int n = 0;
     // Right, left, below, above: each part of the grid that far out along one axis.
     const float d = distance * kLow;
@@ -103,13 +107,13 @@ bool TameValue(float v)
 
 constexpr int kCellsPerBlock = BrainGrid::kBlock * BrainGrid::kBlock;
 
-// Walks every grid of the index in rings of blocks around (x, y): stop(grid, distance) ends the
-// walk of a grid at the ring that far away; before that every block that `fits` (a group of
+// Walks every grid of the index in rings of blocks around the creature: stop(grid, whole,
+// distance) ends the walk of a grid (whose blobs' range is `whole`) at the ring that far away; before that every block that `fits` (a group of
 // blobs whose bounds do not rule them all out) has its cells' bounds worked out at once by
 // bounds(grid, block, out) where that answers true, and every cell that fits with its bound,
 // fitsWith(cell, bound), has its blobs taken; elsewhere every cell that `fits`.
 template <class Stop, class Fits, class Bounds, class FitsWith, class Take>
-void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Bounds bounds, FitsWith fitsWith,
+void WalkGrids(const CBrainIndex& index, const Mover& mover, Stop stop, Fits fits, Bounds bounds, FitsWith fitsWith,
                Take take)
 {
     for (int g = 0; g < CBrainIndex::kGrids; ++g) {
@@ -117,8 +121,9 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
         // A grid none of whose blobs fits is left whole.
         if (grid.m_All.m_MinX > grid.m_All.m_MaxX || !fits(grid.m_All))
             continue;
-        for (CBrainIndex::CRings rings(grid.m_BlockShape, x, y); rings.Next();) {
-            if (stop(grid, rings.Distance()))
+        const BlobRange whole = RangeOf(grid.m_All, mover);
+        for (CBrainIndex::CRings rings(grid.m_BlockShape, mover.m_X, mover.m_Y); rings.Next();) {
+            if (stop(grid, whole, rings.Distance()))
                 break;
             rings.ForEachCell([&](int b) {
                 const BrainCell& block = grid.Block(b);
@@ -139,10 +144,10 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
 
 // WalkGrids with each cell tested as its block is.
 template <class Stop, class Fits, class Take>
-void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Take take)
+void WalkGrids(const CBrainIndex& index, const Mover& mover, Stop stop, Fits fits, Take take)
 {
     WalkGrids(
-        index, x, y, stop, fits, [](const BrainGrid&, int, float*) { return false; },
+        index, mover, stop, fits, [](const BrainGrid&, int, float*) { return false; },
         [](const BrainCell&, float) { return false; }, take);
 }
 
@@ -180,8 +185,10 @@ const CBlobMask* CBlobBrain::ThreatCandidates() const
     index->ForEachLoose(take);
     // A threat's gap, its centre distance less its radius, is at most the reach.
     WalkGrids(
-        *index, self.m_X, self.m_Y,
-        [&](const BrainGrid& grid, float d) { return d * kLow > (reach + grid.m_All.m_MaxRadius) * kHigh; },
+        *index, mover,
+        [&](const BrainGrid& grid, const BlobRange&, float d) {
+            return d * kLow > (reach + grid.m_All.m_MaxRadius) * kHigh;
+        },
         [&](const BrainCell& cell) {
             const float within = (reach + cell.m_MaxRadius) * kHigh;
             return cell.m_MaxMass >= self.m_Mass && !(RangeOf(cell, mover).m_Near2 * (kLow * kLow) > within * within);
@@ -231,10 +238,10 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
     };
     auto later = [&](const BlobRange& r) { return contact(r) > bound; };
     WalkGrids(
-        *index, self.m_X, self.m_Y,
-        [&](const BrainGrid& grid, float d) {
+        *index, mover,
+        [&](const BrainGrid&, const BlobRange& whole, float d) {
             BlobRange beyond[4];
-            const int n = RangesBeyond(grid, mover, d, beyond);
+            const int n = RangesBeyond(whole, d, beyond);
             return LeastBound(beyond, n, contact) > bound;
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); },
@@ -290,10 +297,10 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
         return !(cell.m_MinMass >= self.m_Mass || cell.m_MaxMass < lightest || cell.m_MinMass > heaviest);
     };
     WalkGrids(
-        *index, self.m_X, self.m_Y,
-        [&](const BrainGrid& grid, float d) {
+        *index, mover,
+        [&](const BrainGrid& grid, const BlobRange& whole, float d) {
             BlobRange beyond[4];
-            const int n = RangesBeyond(grid, mover, d, beyond);
+            const int n = RangesBeyond(whole, d, beyond);
             const float most = std::min(grid.m_All.m_MaxMass, heaviest);
             return beaten(LeastBound(beyond, n, [&](const BlobRange& r) { return passTime(r, most); }), most);
         },
@@ -317,7 +324,6 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
     // Named members, not a structured binding: the lambdas below capture them, which not
     // every compiler the game is built with allows for a binding.
     const Seeker seeker = SeekerOf(Self(), *m_Params);
-    const CBlob& self = seeker.m_Self;
     const Mover& mover = seeker.m_Mover;
     const float reach = seeker.m_Reach;
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
@@ -332,10 +338,10 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
     auto beyond = [&](float t) { return t > 0.0f && t >= horizon; };
     auto contact = [&](const BlobRange& r) { return ContactTimeBound(r, reach, beyond); };
     WalkGrids(
-        *index, self.m_X, self.m_Y,
-        [&](const BrainGrid& grid, float d) {
+        *index, mover,
+        [&](const BrainGrid&, const BlobRange& whole, float d) {
             BlobRange ranges[4];
-            const int n = RangesBeyond(grid, mover, d, ranges);
+            const int n = RangesBeyond(whole, d, ranges);
             return beyond(LeastBound(ranges, n, contact));
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= lighter && !beyond(contact(RangeOf(cell, mover))); },

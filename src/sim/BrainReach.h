@@ -77,6 +77,8 @@ inline BlobRange RangeOf(const BrainCell& cell, const Mover& self)
 // The blobs of `grid` at least `distance` away from `self` across or down (every blob of a
 // ring that far out or farther), as up to four ranges; returns how many.
 int RangesBeyond(const BrainGrid& grid, const Mover& self, float distance, BlobRange out[4]);
+// The same for a grid that holds a blob, its blobs' range `whole` (RangeOf its m_All) given.
+int RangesBeyond(const BlobRange& whole, float distance, BlobRange out[4]);
 
 namespace detail {
 
