@@ -38,6 +38,7 @@ struct SearchScratch {
     int m_ReadyCount = 0;
     CBlobMask m_Seen[2];
     int32_t m_Flagged[kMaxBlobs + 16];
+    float m_KickSquare[kMaxBlobs + 16]; // the screen's, for every blob
 };
 SearchScratch g_Search;
 
@@ -68,11 +69,14 @@ bool IsPreySize(float mass, float selfMass)
 }
 
 // The intercept screen over every blob (NeedsExactIntercept); flagged blobs are worked out
-// exactly wherever they are.
+// exactly wherever they are. The squares of the kicks' speeds are written to m_KickSquare, or
+// read from it when m_KickKnown (an earlier view of the decision worked them out).
 struct ScreenInput {
     const float* m_Mass;
     const float* m_VX;
     const float* m_VY;
+    float* m_KickSquare;
+    bool m_KickKnown;
     int m_Count;
     float m_SelfMass, m_Budget, m_Push, m_SelfVX, m_SelfVY;
 };
@@ -81,8 +85,9 @@ int ScreenScalar(const ScreenInput& in, int from, int32_t* out)
 {
     int n = 0;
     for (int j = from; j < in.m_Count; ++j) {
-        if (NeedsExactIntercept(in.m_SelfMass, in.m_Budget, in.m_Push, in.m_Mass[j], in.m_VX[j] - in.m_SelfVX,
-                                in.m_VY[j] - in.m_SelfVY))
+        if (!in.m_KickKnown)
+            in.m_KickSquare[j] = KickSpeedSquare(in.m_SelfMass, in.m_Budget, in.m_Push, in.m_Mass[j]);
+        if (NeedsExactInterceptAt(in.m_KickSquare[j], in.m_VX[j] - in.m_SelfVX, in.m_VY[j] - in.m_SelfVY))
             out[n++] = j;
     }
     return n;
@@ -101,12 +106,18 @@ __attribute__((target("avx512f"))) int ScreenAvx512(const ScreenInput& in, int32
     for (int j = 0; j < in.m_Count; j += 16) {
         const int left = in.m_Count - j;
         const __mmask16 inside = left >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << left) - 1u);
-        const __m512 m = _mm512_maskz_loadu_ps(inside, in.m_Mass + j);
-        // std::min(a, b): b where b < a, else a.
-        const __m512 share = _mm512_mul_ps(budget, m), rest = _mm512_mul_ps(budget, _mm512_sub_ps(selfMass, m));
-        const __m512 spent = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(rest, share, _CMP_LT_OQ), share, rest);
-        const __m512 speed = _mm512_div_ps(_mm512_mul_ps(push, spent), _mm512_sub_ps(selfMass, spent));
-        const __m512 x = _mm512_mul_ps(speed, speed);
+        __m512 x;
+        if (in.m_KickKnown) {
+            x = _mm512_maskz_loadu_ps(inside, in.m_KickSquare + j);
+        } else {
+            const __m512 m = _mm512_maskz_loadu_ps(inside, in.m_Mass + j);
+            // std::min(a, b): b where b < a, else a.
+            const __m512 share = _mm512_mul_ps(budget, m), rest = _mm512_mul_ps(budget, _mm512_sub_ps(selfMass, m));
+            const __m512 spent = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(rest, share, _CMP_LT_OQ), share, rest);
+            const __m512 speed = _mm512_div_ps(_mm512_mul_ps(push, spent), _mm512_sub_ps(selfMass, spent));
+            x = _mm512_mul_ps(speed, speed);
+            _mm512_mask_storeu_ps(in.m_KickSquare + j, inside, x);
+        }
         const __m512 vx = _mm512_sub_ps(_mm512_maskz_loadu_ps(inside, in.m_VX + j), svx);
         const __m512 vy = _mm512_sub_ps(_mm512_maskz_loadu_ps(inside, in.m_VY + j), svy);
         const __m512 y = _mm512_add_ps(_mm512_mul_ps(vx, vx), _mm512_mul_ps(vy, vy));
@@ -130,11 +141,17 @@ __attribute__((target("avx2"))) int ScreenAvx2(const ScreenInput& in, int32_t* o
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     int n = 0, j = 0;
     for (; j + 8 <= in.m_Count; j += 8) {
-        const __m256 m = _mm256_loadu_ps(in.m_Mass + j);
-        const __m256 share = _mm256_mul_ps(budget, m), rest = _mm256_mul_ps(budget, _mm256_sub_ps(selfMass, m));
-        const __m256 spent = _mm256_blendv_ps(share, rest, _mm256_cmp_ps(rest, share, _CMP_LT_OQ));
-        const __m256 speed = _mm256_div_ps(_mm256_mul_ps(push, spent), _mm256_sub_ps(selfMass, spent));
-        const __m256 x = _mm256_mul_ps(speed, speed);
+        __m256 x;
+        if (in.m_KickKnown) {
+            x = _mm256_loadu_ps(in.m_KickSquare + j);
+        } else {
+            const __m256 m = _mm256_loadu_ps(in.m_Mass + j);
+            const __m256 share = _mm256_mul_ps(budget, m), rest = _mm256_mul_ps(budget, _mm256_sub_ps(selfMass, m));
+            const __m256 spent = _mm256_blendv_ps(share, rest, _mm256_cmp_ps(rest, share, _CMP_LT_OQ));
+            const __m256 speed = _mm256_div_ps(_mm256_mul_ps(push, spent), _mm256_sub_ps(selfMass, spent));
+            x = _mm256_mul_ps(speed, speed);
+            _mm256_storeu_ps(in.m_KickSquare + j, x);
+        }
         const __m256 vx = _mm256_sub_ps(_mm256_loadu_ps(in.m_VX + j), svx);
         const __m256 vy = _mm256_sub_ps(_mm256_loadu_ps(in.m_VY + j), svy);
         const __m256 y = _mm256_add_ps(_mm256_mul_ps(vx, vx), _mm256_mul_ps(vy, vy));
@@ -172,6 +189,7 @@ void CPlanSearch::Begin(CBlobBrain& brain, float threshold)
 {
     m_Brain = &brain;
     m_Index = nullptr;
+    m_Screened = false;
     m_Threshold = threshold;
     m_Given = 0;
     m_ViewCount = 0;
@@ -255,9 +273,12 @@ void CPlanSearch::Screen(int v)
     CBlobBrain& brain = *m_Brain;
     const CBrainIndex& index = *m_Index;
     const CBlob& self = brain.Self();
+    // The masses are the same in every view of the decision.
     const ScreenInput in{index.Masses(),
                          index.VelocitiesX(),
                          index.VelocitiesY(),
+                         g_Search.m_KickSquare,
+                         m_Screened,
                          brain.m_BlobCount,
                          self.m_Mass,
                          brain.m_Params->m_InterceptBudget,
@@ -266,6 +287,7 @@ void CPlanSearch::Screen(int v)
                          self.m_VY};
     int32_t* flagged = g_Search.m_Flagged;
     const int n = RunScreen(in, flagged);
+    m_Screened = true;
     CBlobMask& seen = g_Search.m_Seen[v];
     for (int k = 0; k < n; ++k) {
         seen.Set(flagged[k]);

@@ -60,6 +60,7 @@ private:
 
     CBlobBrain* m_Brain = nullptr;
     const CBrainIndex* m_Index = nullptr; // the index the views were laid out by, if any
+    bool m_Screened = false;              // a view was screened: the kicks' speeds are known
     float m_Threshold = 0.0f;
     int m_Given = 0;
     int m_ViewCount = 0;
