@@ -9,7 +9,7 @@
 namespace {
 
 // A cell holds about this many blobs; a side of the grid at most kMaxSide cells.
-constexpr float kBlobsPerCell = 4.0f;
+constexpr float kBlobsPerCell = 8.0f;
 constexpr int kMaxSide = 128;
 constexpr int kMaxSideBlocks = (kMaxSide + BrainGrid::kBlock - 1) / BrainGrid::kBlock;
 constexpr int kMaxBlocks = kMaxSideBlocks * kMaxSideBlocks;
