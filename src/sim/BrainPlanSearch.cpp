@@ -322,7 +322,8 @@ void CPlanSearch::Consider(int v, int32_t j)
     float bound = b.m_Mass / t1;
     if (b.m_HasBrain)
         bound *= brain.m_Params->m_CreatureBias;
-    if (!(bound >= 0.1f))
+    // A candidate that cannot beat the threshold would never come up.
+    if (!(bound >= 0.1f) || !(bound > m_Threshold))
         return;
     SearchScratch& s = g_Search;
     const int id = s.m_CandidateCount++;
