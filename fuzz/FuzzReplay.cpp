@@ -1,7 +1,9 @@
-// A libFuzzer harness of the replay reader (built with clang under TARVO_REPLAY_FUZZER). The first byte
+// The replay reader, as a damaged disk or an edited download could leave a file. The first byte
 // chooses what the rest is: a whole file as it stands; a file whose magic, version, length and
 // checksum are made right, so that the fuzzer reaches the contents; or a frame stream alone.
 // Whatever the bytes, nothing crashes, and a file that reads writes and reads again the same.
+
+#include "FuzzSupport.h"
 
 #include "replay/ReplayFormat.h"
 
@@ -33,7 +35,7 @@ void ReadFile(const std::vector<uint8_t>& file)
     ReplayData reread;
     if (DecodeReplayOfAnyBuild(again.data(), again.size(), reread, message) != EReplayRead::kOk ||
         EncodeReplay(reread) != again)
-        __builtin_trap();
+        ::tarvo_fuzz::PropertyFailed("a replay that reads writes and reads again the same");
 }
 
 void ReadFrames(const uint8_t* data, size_t size)
@@ -45,6 +47,12 @@ void ReadFrames(const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    tarvo_fuzz::DropLogLines();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
