@@ -38,7 +38,7 @@ struct SearchScratch {
     int m_ReadyCount = 0;
     CBlobMask m_Seen[2];
     int32_t m_Flagged[kMaxBlobs + 16];
-    float m_KickSquare[kMaxBlobs + 16]; // the screen's, for every blob
+    float m_KickSpeed[kMaxBlobs + 16]; // the screen's, for every blob
 };
 SearchScratch g_Search;
 
@@ -69,13 +69,13 @@ bool IsPreySize(float mass, float selfMass)
 }
 
 // The intercept screen over every blob (NeedsExactIntercept); flagged blobs are worked out
-// exactly wherever they are. The squares of the kicks' speeds are written to m_KickSquare, or
-// read from it when m_KickKnown (an earlier view of the decision worked them out).
+// exactly wherever they are. The kicks' speeds are written to m_KickSpeed, or read from it when
+// m_KickKnown (an earlier view of the decision worked them out).
 struct ScreenInput {
     const float* m_Mass;
     const float* m_VX;
     const float* m_VY;
-    float* m_KickSquare;
+    float* m_KickSpeed;
     bool m_KickKnown;
     int m_Count;
     float m_SelfMass, m_Budget, m_Push, m_SelfVX, m_SelfVY;
@@ -86,8 +86,8 @@ int ScreenScalar(const ScreenInput& in, int from, int32_t* out)
     int n = 0;
     for (int j = from; j < in.m_Count; ++j) {
         if (!in.m_KickKnown)
-            in.m_KickSquare[j] = KickSpeedSquare(in.m_SelfMass, in.m_Budget, in.m_Push, in.m_Mass[j]);
-        if (NeedsExactInterceptAt(in.m_KickSquare[j], in.m_VX[j] - in.m_SelfVX, in.m_VY[j] - in.m_SelfVY))
+            in.m_KickSpeed[j] = KickSpeed(in.m_SelfMass, in.m_Budget, in.m_Push, in.m_Mass[j]);
+        if (NeedsExactInterceptAt(in.m_KickSpeed[j], in.m_VX[j] - in.m_SelfVX, in.m_VY[j] - in.m_SelfVY))
             out[n++] = j;
     }
     return n;
@@ -106,18 +106,18 @@ __attribute__((target("avx512f"))) int ScreenAvx512(const ScreenInput& in, int32
     for (int j = 0; j < in.m_Count; j += 16) {
         const int left = in.m_Count - j;
         const __mmask16 inside = left >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << left) - 1u);
-        __m512 x;
+        __m512 speed;
         if (in.m_KickKnown) {
-            x = _mm512_maskz_loadu_ps(inside, in.m_KickSquare + j);
+            speed = _mm512_maskz_loadu_ps(inside, in.m_KickSpeed + j);
         } else {
             const __m512 m = _mm512_maskz_loadu_ps(inside, in.m_Mass + j);
             // std::min(a, b): b where b < a, else a.
             const __m512 share = _mm512_mul_ps(budget, m), rest = _mm512_mul_ps(budget, _mm512_sub_ps(selfMass, m));
             const __m512 spent = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(rest, share, _CMP_LT_OQ), share, rest);
-            const __m512 speed = _mm512_div_ps(_mm512_mul_ps(push, spent), _mm512_sub_ps(selfMass, spent));
-            x = _mm512_mul_ps(speed, speed);
-            _mm512_mask_storeu_ps(in.m_KickSquare + j, inside, x);
+            speed = _mm512_div_ps(_mm512_mul_ps(push, spent), _mm512_sub_ps(selfMass, spent));
+            _mm512_mask_storeu_ps(in.m_KickSpeed + j, inside, speed);
         }
+        const __m512 x = _mm512_mul_ps(speed, speed);
         const __m512 vx = _mm512_sub_ps(_mm512_maskz_loadu_ps(inside, in.m_VX + j), svx);
         const __m512 vy = _mm512_sub_ps(_mm512_maskz_loadu_ps(inside, in.m_VY + j), svy);
         const __m512 y = _mm512_add_ps(_mm512_mul_ps(vx, vx), _mm512_mul_ps(vy, vy));
@@ -141,17 +141,17 @@ __attribute__((target("avx2"))) int ScreenAvx2(const ScreenInput& in, int32_t* o
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     int n = 0, j = 0;
     for (; j + 8 <= in.m_Count; j += 8) {
-        __m256 x;
+        __m256 speed;
         if (in.m_KickKnown) {
-            x = _mm256_loadu_ps(in.m_KickSquare + j);
+            speed = _mm256_loadu_ps(in.m_KickSpeed + j);
         } else {
             const __m256 m = _mm256_loadu_ps(in.m_Mass + j);
             const __m256 share = _mm256_mul_ps(budget, m), rest = _mm256_mul_ps(budget, _mm256_sub_ps(selfMass, m));
             const __m256 spent = _mm256_blendv_ps(share, rest, _mm256_cmp_ps(rest, share, _CMP_LT_OQ));
-            const __m256 speed = _mm256_div_ps(_mm256_mul_ps(push, spent), _mm256_sub_ps(selfMass, spent));
-            x = _mm256_mul_ps(speed, speed);
-            _mm256_storeu_ps(in.m_KickSquare + j, x);
+            speed = _mm256_div_ps(_mm256_mul_ps(push, spent), _mm256_sub_ps(selfMass, spent));
+            _mm256_storeu_ps(in.m_KickSpeed + j, speed);
         }
+        const __m256 x = _mm256_mul_ps(speed, speed);
         const __m256 vx = _mm256_sub_ps(_mm256_loadu_ps(in.m_VX + j), svx);
         const __m256 vy = _mm256_sub_ps(_mm256_loadu_ps(in.m_VY + j), svy);
         const __m256 y = _mm256_add_ps(_mm256_mul_ps(vx, vx), _mm256_mul_ps(vy, vy));
@@ -277,7 +277,7 @@ void CPlanSearch::Screen(int v)
     const ScreenInput in{index.Masses(),
                          index.VelocitiesX(),
                          index.VelocitiesY(),
-                         g_Search.m_KickSquare,
+                         g_Search.m_KickSpeed,
                          m_Screened,
                          brain.m_BlobCount,
                          self.m_Mass,
@@ -300,14 +300,19 @@ void CPlanSearch::Consider(int v, int32_t j)
     // The tests BuildPlans applies to every blob, in the view's state.
     CBlobBrain& brain = *m_Brain;
     const CBlob& self = brain.Self();
-    const CBlob& b = brain.m_Blobs[j];
-    // Blobs outside the view's prey masses fail the ratio test, which they are spared.
+    // Blobs outside the view's prey masses fail the ratio test, which they are spared (the
+    // index's masses are the blobs' own).
     const View& view = m_Views[v];
-    const bool outside = self.m_Mass > 0.0f && (b.m_Mass < view.m_LightestPrey || b.m_Mass > view.m_HeaviestPrey);
-    if (j == brain.m_SelfIndex || outside || !IsPreySize(b.m_Mass, self.m_Mass))
+    const float mass = m_Index ? m_Index->Masses()[j] : brain.m_Blobs[j].m_Mass;
+    if (self.m_Mass > 0.0f && (mass < view.m_LightestPrey || mass > view.m_HeaviestPrey))
         return;
+    const CBlob& b = brain.m_Blobs[j];
+    if (j == brain.m_SelfIndex || !IsPreySize(b.m_Mass, self.m_Mass))
+        return;
+    // With the index every blob has been screened, which worked out the kick's speed.
     float t1 = 0.0f, t2 = 0.0f;
-    const int n = brain.InterceptTimes(j, t1, t2);
+    const int n = m_Screened ? brain.InterceptTimesAt(j, g_Search.m_KickSpeed[j], t1, t2)
+                             : brain.InterceptTimes(j, t1, t2);
     if (n == 0)
         return;
     // A plan must complete before either of the two reaches the wall. (The index keeps the

@@ -211,24 +211,23 @@ inline float KickPerPreyMass(float ejectSpeed, float budget, float m)
 // InterceptTimes rounds it) is within 2^-10 of the closing speed, where rounding decides the
 // quadratic's roots, or a value is too large to bound.
 constexpr float kScreenTolerance = 1.0f / 1024.0f;
-// The square of the kick's speed against prey of mass m, as InterceptTimes rounds it.
-inline float KickSpeedSquare(float selfMass, float budget, float push, float m)
+// The kick's speed against prey of mass m, as InterceptTimes rounds it.
+inline float KickSpeed(float selfMass, float budget, float push, float m)
 {
     const float spent = std::min(budget * m, budget * (selfMass - m));
-    const float speed = push * spent / (selfMass - spent);
-    return speed * speed;
+    return push * spent / (selfMass - spent);
 }
-// The screen with that square given (it depends on the masses only, so every view of a
+// The screen with that speed given (it depends on the masses only, so every view of a
 // decision shares it).
-inline bool NeedsExactInterceptAt(float kickSquare, float vx, float vy)
+inline bool NeedsExactInterceptAt(float speed, float vx, float vy)
 {
-    const float x = kickSquare;
+    const float x = speed * speed;
     const float y = vx * vx + vy * vy;
     return !(std::fabs(x - y) > kScreenTolerance * y && x < 1e30f);
 }
 inline bool NeedsExactIntercept(float selfMass, float budget, float push, float m, float vx, float vy)
 {
-    return NeedsExactInterceptAt(KickSpeedSquare(selfMass, budget, push, m), vx, vy);
+    return NeedsExactInterceptAt(KickSpeed(selfMass, budget, push, m), vx, vy);
 }
 
 // The smallest bound over the ranges, which stands for every blob in any of them; INFINITY
