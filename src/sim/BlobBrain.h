@@ -98,6 +98,8 @@ public:
     void BuildPlans(float wallTime, bool afterBounce);
     // Non-negative meeting times after one kick within budget: 0, 1 or 2 of them, t1 <= t2.
     int InterceptTimes(int32_t j, float& t1, float& t2) const;
+    // The same with the kick's speed given as InterceptTimes works it out.
+    int InterceptTimesAt(int32_t j, float speed, float& t1, float& t2) const;
     float OptimiseInterceptTime(int32_t j, float a, float b) const;
     float PlanObjective(int32_t j, float t) const;
     float Utility(float gain, float cost, float t) const;

@@ -181,10 +181,11 @@ __attribute__((target("avx512f"))) void BlockCellKeysAvx512(const CPlanSearch::V
                                                             float* keys)
 {
     using L = Lanes;
-    const RangeLanes range = GatherRanges(grid, b, Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY));
+    const RangeLanes range = GatherRanges(grid, b, {view.m_X, view.m_Y, view.m_VX, view.m_VY, view.m_Speed});
     const __m512 zero = L::Set(0.0f), kLowV = L::Set(kLow), kHighV = L::Set(kHigh);
+    const __m512 heaviest = L::Min(range.m_MaxMass, L::Set(view.m_HeaviestPrey));
     // The kick a light prey is worth.
-    const __m512 kick = L::Min(L::Set(view.m_Kick), _mm512_mul_ps(range.m_MaxMass, L::Set(view.m_KickPerMass)));
+    const __m512 kick = L::Min(L::Set(view.m_Kick), _mm512_mul_ps(heaviest, L::Set(view.m_KickPerMass)));
     // InterceptTimeBound.
     const __m512 closing = _mm512_mul_ps(range.m_Closing, kHighV), u = _mm512_mul_ps(kick, kHighV);
     const __m512 nearV = _mm512_mul_ps(_mm512_sqrt_ps(range.m_Near2), kLowV);
@@ -194,7 +195,7 @@ __attribute__((target("avx512f"))) void BlockCellKeysAvx512(const CPlanSearch::V
     const __m512 rate = _mm512_add_ps(u, _mm512_mul_ps(L::Set(1e-3f), _mm512_add_ps(closing, u)));
     const __m512 t = L::Max(iso, _mm512_mul_ps(L::Set(0.97f), EarliestLanes(range, grow, rate)));
     // The key.
-    __m512 key = _mm512_div_ps(_mm512_mul_ps(range.m_MaxMass, kHighV), t);
+    __m512 key = _mm512_div_ps(_mm512_mul_ps(heaviest, kHighV), t);
     key = L::Pick(_mm512_cmp_ps_mask(t, zero, _CMP_NGE_UQ), L::Set(INFINITY), key);
     const __mmask16 none = static_cast<__mmask16>(~range.m_Present | L::Gt(t, L::Set(view.m_WallTime)) |
                                                   L::Lt(range.m_MaxMass, L::Set(view.m_LightestPrey)) |
@@ -219,16 +220,18 @@ float CellKey(const CPlanSearch::View& view, const BrainCell& cell, float floor)
 {
     if (cell.m_MaxMass < view.m_LightestPrey || cell.m_MinMass > view.m_HeaviestPrey)
         return -INFINITY;
+    // No prey weighs more than this, whatever heavier blob shares the cell.
+    const float heaviest = std::min(cell.m_MaxMass, view.m_HeaviestPrey);
     // The kick a light prey is worth is small: the budget is a share of the lighter mass.
-    const float kick = std::min(view.m_Kick, cell.m_MaxMass * view.m_KickPerMass);
-    const BlobRange range = RangeOf(cell, Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY));
+    const float kick = std::min(view.m_Kick, heaviest * view.m_KickPerMass);
+    const BlobRange range = RangeOf(cell, {view.m_X, view.m_Y, view.m_VX, view.m_VY, view.m_Speed});
     const float t =
-        InterceptTimeBound(range, kick, [&](float at) { return KeyFails(at, cell.m_MaxMass, view.m_WallTime, floor); });
+        InterceptTimeBound(range, kick, [&](float at) { return KeyFails(at, heaviest, view.m_WallTime, floor); });
     if (t > view.m_WallTime)
         return -INFINITY;
     if (!(t >= 0.0f))
         return INFINITY; // no bound
-    return cell.m_MaxMass * kHigh / t;
+    return heaviest * kHigh / t;
 }
 
 bool BlockCellKeys(const CPlanSearch::View& view, const BrainGrid& grid, int b, float* keys)

@@ -9,7 +9,7 @@
 namespace {
 
 // A cell holds about this many blobs; a side of the grid at most kMaxSide cells.
-constexpr float kBlobsPerCell = 4.0f;
+constexpr float kBlobsPerCell = 8.0f;
 constexpr int kMaxSide = 128;
 constexpr int kMaxSideBlocks = (kMaxSide + BrainGrid::kBlock - 1) / BrainGrid::kBlock;
 constexpr int kMaxBlocks = kMaxSideBlocks * kMaxSideBlocks;
@@ -17,8 +17,12 @@ constexpr int kMaxBlocks = kMaxSideBlocks * kMaxSideBlocks;
 // below are written for numbers whose squares and products stay far from overflow.
 constexpr float kTameCoordinate = 1e15f;
 constexpr float kTameMass = 1e30f;
-// Blobs faster than this many times the average speed have the second grid.
+// Blobs faster than this many times the average speed have grids of their own.
 constexpr double kFastFactor = 2.5;
+// Blobs at least this share of the lightest creature's mass have grids of their own: every
+// creature's scans for blobs at least as heavy as itself pass over the others.
+constexpr float kHeavyShare = 1.0f;
+constexpr int kFastGrid = 1, kHeavyGrid = 2;
 
 float SpeedOf(const CBlob& b) { return std::sqrt(b.m_VX * b.m_VX + b.m_VY * b.m_VY); }
 
@@ -65,8 +69,11 @@ void CBrainIndex::Build(const CBlob* blobs, int count)
 
     double speeds = 0.0;
     int tame = 0;
+    float lightestCreature = INFINITY;
     for (int i = 0; i < count; ++i) {
         const CBlob& b = blobs[i];
+        if (b.m_HasBrain)
+            lightestCreature = std::min(lightestCreature, b.m_Mass);
         m_Mass[i] = b.m_Mass;
         m_VX[i] = b.m_VX;
         m_VY[i] = b.m_VY;
@@ -86,8 +93,9 @@ void CBrainIndex::Build(const CBlob* blobs, int count)
     // Padding for the screen, which reads whole lane groups.
     for (int i = count; i < count + 16 && i < kMaxBlobs + 16; ++i)
         m_Mass[i] = m_VX[i] = m_VY[i] = 0.0f;
-    // Blobs much faster than the average go to the second grid.
+    // Blobs much faster than the average, and heavy blobs, have grids of their own.
     const float fast = tame ? static_cast<float>(kFastFactor * speeds / tame) : INFINITY;
+    const float heavy = kHeavyShare * lightestCreature;
     int members[kGrids] = {};
     float minX[kGrids], minY[kGrids], maxX[kGrids], maxY[kGrids];
     std::fill(std::begin(minX), std::end(minX), INFINITY);
@@ -101,7 +109,7 @@ void CBrainIndex::Build(const CBlob* blobs, int count)
             Marked(i);
         if (m_GridOf[i] < 0)
             continue;
-        const int g = m_Speed[i] > fast ? 1 : 0;
+        const int g = (m_Speed[i] > fast ? kFastGrid : 0) | (blobs[i].m_Mass >= heavy ? kHeavyGrid : 0);
         m_GridOf[i] = static_cast<int8_t>(g);
         m_Members[g][members[g]++] = i;
         minX[g] = std::min(minX[g], m_X[i]);

@@ -70,11 +70,19 @@ struct BrainGrid {
     template <class Visit>
     void ForEachCellOf(int b, Visit visit) const
     {
+        ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int, int) { visit(cell); });
+    }
+    // visit(cell, c, lane) for every cell c of block b, with the cell's place in the block's
+    // rows of kBlock cells.
+    template <class Visit>
+    void ForEachCellAndLaneOf(int b, Visit visit) const
+    {
         const int bx = b % m_BlockShape.m_NX, by = b / m_BlockShape.m_NX, nx = m_CellShape.m_NX;
-        const int x1 = std::min((bx + 1) * kBlock, nx), y1 = std::min((by + 1) * kBlock, m_CellShape.m_NY);
-        for (int y = by * kBlock; y < y1; ++y) {
-            for (int x = bx * kBlock; x < x1; ++x)
-                visit(m_Cells[y * nx + x]);
+        const int x0 = bx * kBlock, y0 = by * kBlock;
+        const int x1 = std::min(x0 + kBlock, nx), y1 = std::min(y0 + kBlock, m_CellShape.m_NY);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x)
+                visit(m_Cells[y * nx + x], y * nx + x, (y - y0) * kBlock + (x - x0));
         }
     }
 };
@@ -83,7 +91,11 @@ struct BrainGrid {
 // that a decision looks only at the blobs its tests could pass. Each cell keeps bounds of its
 // blobs; a creature's query walks the cells in rings around a point and drops every cell whose
 // bounds prove that no blob in it can pass. The few fast blobs (shots, creatures that just
-// kicked) have a grid of their own, so that the slow majority's bounds stay tight. Blobs the grids
+// kicked) have grids of their own, so that the slow majority's bounds stay tight, and so have
+// the blobs at least as heavy as the lightest creature, which are all that the scans for a
+// creature's threats and collisions walk (a grid whose heaviest blob is lighter than the
+// creature is passed over whole). Which grid a blob has changes only how fast a query runs.
+// Blobs the grids
 // cannot bound (values that are not finite or are absurdly large, or blobs that joined the world
 // after the build) sit in a short list of their own, which every query visits.
 //
@@ -120,7 +132,8 @@ public:
     // ---- queries ----
     int Count() const { return m_Count; }
     const CBlob* Blobs() const { return m_Blobs; }
-    static constexpr int kGrids = 2;
+    // Slow and light blobs, fast and light, slow and heavy, fast and heavy.
+    static constexpr int kGrids = 4;
     const BrainGrid& Grid(int g) const { return m_Grids[g]; }
     // visit(j) for every blob of cell c.
     template <class Visit>

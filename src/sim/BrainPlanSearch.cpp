@@ -38,6 +38,7 @@ struct SearchScratch {
     int m_ReadyCount = 0;
     CBlobMask m_Seen[2];
     int32_t m_Flagged[kMaxBlobs + 16];
+    float m_KickSpeed[kMaxBlobs + 16]; // the screen's, for every blob
 };
 SearchScratch g_Search;
 
@@ -57,6 +58,10 @@ struct ReadyAfter {
     }
 };
 
+// An entry's id: the grid in the lowest bits, above them the ring, block or cell.
+constexpr int kGridShift = 2, kGridBits = (1 << kGridShift) - 1;
+static_assert(CBrainIndex::kGrids <= 1 << kGridShift, "every grid has an id");
+
 bool IsPreySize(float mass, float selfMass)
 {
     const float ratio = mass / selfMass;
@@ -64,11 +69,14 @@ bool IsPreySize(float mass, float selfMass)
 }
 
 // The intercept screen over every blob (NeedsExactIntercept); flagged blobs are worked out
-// exactly wherever they are.
+// exactly wherever they are. The kicks' speeds are written to m_KickSpeed, or read from it when
+// m_KickKnown (an earlier view of the decision worked them out).
 struct ScreenInput {
     const float* m_Mass;
     const float* m_VX;
     const float* m_VY;
+    float* m_KickSpeed;
+    bool m_KickKnown;
     int m_Count;
     float m_SelfMass, m_Budget, m_Push, m_SelfVX, m_SelfVY;
 };
@@ -77,8 +85,9 @@ int ScreenScalar(const ScreenInput& in, int from, int32_t* out)
 {
     int n = 0;
     for (int j = from; j < in.m_Count; ++j) {
-        if (NeedsExactIntercept(in.m_SelfMass, in.m_Budget, in.m_Push, in.m_Mass[j], in.m_VX[j] - in.m_SelfVX,
-                                in.m_VY[j] - in.m_SelfVY))
+        if (!in.m_KickKnown)
+            in.m_KickSpeed[j] = KickSpeed(in.m_SelfMass, in.m_Budget, in.m_Push, in.m_Mass[j]);
+        if (NeedsExactInterceptAt(in.m_KickSpeed[j], in.m_VX[j] - in.m_SelfVX, in.m_VY[j] - in.m_SelfVY))
             out[n++] = j;
     }
     return n;
@@ -92,27 +101,36 @@ __attribute__((target("avx512f"))) int ScreenAvx512(const ScreenInput& in, int32
     const __m512 push = _mm512_set1_ps(in.m_Push), svx = _mm512_set1_ps(in.m_SelfVX), svy = _mm512_set1_ps(in.m_SelfVY);
     const __m512 tolerance = _mm512_set1_ps(kScreenTolerance), huge = _mm512_set1_ps(1e30f);
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    int n = 0, j = 0;
-    for (; j + 16 <= in.m_Count; j += 16) {
-        const __m512 m = _mm512_loadu_ps(in.m_Mass + j);
-        // std::min(a, b): b where b < a, else a.
-        const __m512 share = _mm512_mul_ps(budget, m), rest = _mm512_mul_ps(budget, _mm512_sub_ps(selfMass, m));
-        const __m512 spent = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(rest, share, _CMP_LT_OQ), share, rest);
-        const __m512 speed = _mm512_div_ps(_mm512_mul_ps(push, spent), _mm512_sub_ps(selfMass, spent));
+    int n = 0;
+    // The last group is read with the lanes past the end left out.
+    for (int j = 0; j < in.m_Count; j += 16) {
+        const int left = in.m_Count - j;
+        const __mmask16 inside = left >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << left) - 1u);
+        __m512 speed;
+        if (in.m_KickKnown) {
+            speed = _mm512_maskz_loadu_ps(inside, in.m_KickSpeed + j);
+        } else {
+            const __m512 m = _mm512_maskz_loadu_ps(inside, in.m_Mass + j);
+            // std::min(a, b): b where b < a, else a.
+            const __m512 share = _mm512_mul_ps(budget, m), rest = _mm512_mul_ps(budget, _mm512_sub_ps(selfMass, m));
+            const __m512 spent = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(rest, share, _CMP_LT_OQ), share, rest);
+            speed = _mm512_div_ps(_mm512_mul_ps(push, spent), _mm512_sub_ps(selfMass, spent));
+            _mm512_mask_storeu_ps(in.m_KickSpeed + j, inside, speed);
+        }
         const __m512 x = _mm512_mul_ps(speed, speed);
-        const __m512 vx = _mm512_sub_ps(_mm512_loadu_ps(in.m_VX + j), svx);
-        const __m512 vy = _mm512_sub_ps(_mm512_loadu_ps(in.m_VY + j), svy);
+        const __m512 vx = _mm512_sub_ps(_mm512_maskz_loadu_ps(inside, in.m_VX + j), svx);
+        const __m512 vy = _mm512_sub_ps(_mm512_maskz_loadu_ps(inside, in.m_VY + j), svy);
         const __m512 y = _mm512_add_ps(_mm512_mul_ps(vx, vx), _mm512_mul_ps(vy, vy));
         const __m512 a = _mm512_abs_ps(_mm512_sub_ps(x, y));
         const __mmask16 clear =
             _mm512_cmp_ps_mask(a, _mm512_mul_ps(tolerance, y), _CMP_GT_OQ) & _mm512_cmp_ps_mask(x, huge, _CMP_LT_OQ);
-        const __mmask16 flagged = static_cast<__mmask16>(~clear);
+        const __mmask16 flagged = static_cast<__mmask16>(~clear & inside);
         if (flagged) {
             _mm512_mask_compressstoreu_epi32(out + n, flagged, _mm512_add_epi32(lane, _mm512_set1_epi32(j)));
             n += __builtin_popcount(flagged);
         }
     }
-    return n + ScreenScalar(in, j, out + n);
+    return n;
 }
 
 __attribute__((target("avx2"))) int ScreenAvx2(const ScreenInput& in, int32_t* out)
@@ -123,10 +141,16 @@ __attribute__((target("avx2"))) int ScreenAvx2(const ScreenInput& in, int32_t* o
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     int n = 0, j = 0;
     for (; j + 8 <= in.m_Count; j += 8) {
-        const __m256 m = _mm256_loadu_ps(in.m_Mass + j);
-        const __m256 share = _mm256_mul_ps(budget, m), rest = _mm256_mul_ps(budget, _mm256_sub_ps(selfMass, m));
-        const __m256 spent = _mm256_blendv_ps(share, rest, _mm256_cmp_ps(rest, share, _CMP_LT_OQ));
-        const __m256 speed = _mm256_div_ps(_mm256_mul_ps(push, spent), _mm256_sub_ps(selfMass, spent));
+        __m256 speed;
+        if (in.m_KickKnown) {
+            speed = _mm256_loadu_ps(in.m_KickSpeed + j);
+        } else {
+            const __m256 m = _mm256_loadu_ps(in.m_Mass + j);
+            const __m256 share = _mm256_mul_ps(budget, m), rest = _mm256_mul_ps(budget, _mm256_sub_ps(selfMass, m));
+            const __m256 spent = _mm256_blendv_ps(share, rest, _mm256_cmp_ps(rest, share, _CMP_LT_OQ));
+            speed = _mm256_div_ps(_mm256_mul_ps(push, spent), _mm256_sub_ps(selfMass, spent));
+            _mm256_storeu_ps(in.m_KickSpeed + j, speed);
+        }
         const __m256 x = _mm256_mul_ps(speed, speed);
         const __m256 vx = _mm256_sub_ps(_mm256_loadu_ps(in.m_VX + j), svx);
         const __m256 vy = _mm256_sub_ps(_mm256_loadu_ps(in.m_VY + j), svy);
@@ -142,7 +166,7 @@ __attribute__((target("avx2"))) int ScreenAvx2(const ScreenInput& in, int32_t* o
 }
 #endif
 
-Mover MoverOf(const CPlanSearch::View& view) { return Mover::Of(view.m_X, view.m_Y, view.m_VX, view.m_VY); }
+Mover MoverOf(const CPlanSearch::View& view) { return {view.m_X, view.m_Y, view.m_VX, view.m_VY, view.m_Speed}; }
 
 int RunScreen(const ScreenInput& in, int32_t* out)
 {
@@ -164,6 +188,8 @@ int RunScreen(const ScreenInput& in, int32_t* out)
 void CPlanSearch::Begin(CBlobBrain& brain, float threshold)
 {
     m_Brain = &brain;
+    m_Index = nullptr;
+    m_Screened = false;
     m_Threshold = threshold;
     m_Given = 0;
     m_ViewCount = 0;
@@ -223,6 +249,7 @@ void CPlanSearch::AddView(const WallContact* contact, float wallTime, bool after
         LeaveView(v);
         return;
     }
+    m_Index = index;
     // Blobs the screen flags and loose blobs are candidates from the start; the rest come with
     // their cells.
     CBlobMask& seen = g_Search.m_Seen[v];
@@ -233,18 +260,25 @@ void CPlanSearch::AddView(const WallContact* contact, float wallTime, bool after
             Consider(v, j);
     });
     LeaveView(v);
-    for (int g = 0; g < CBrainIndex::kGrids; ++g)
-        Push(INFINITY, EEntry::Ring, v, g);
+    // A grid with no blob of prey mass has no ring worth a look.
+    for (int g = 0; g < CBrainIndex::kGrids; ++g) {
+        const BrainCell& all = index->Grid(g).m_All;
+        if (!(all.m_MaxMass < view.m_LightestPrey || all.m_MinMass > view.m_HeaviestPrey))
+            Push(INFINITY, EEntry::Ring, v, g);
+    }
 }
 
 void CPlanSearch::Screen(int v)
 {
     CBlobBrain& brain = *m_Brain;
-    const CBrainIndex& index = *brain.Index();
+    const CBrainIndex& index = *m_Index;
     const CBlob& self = brain.Self();
+    // The masses are the same in every view of the decision.
     const ScreenInput in{index.Masses(),
                          index.VelocitiesX(),
                          index.VelocitiesY(),
+                         g_Search.m_KickSpeed,
+                         m_Screened,
                          brain.m_BlobCount,
                          self.m_Mass,
                          brain.m_Params->m_InterceptBudget,
@@ -253,6 +287,7 @@ void CPlanSearch::Screen(int v)
                          self.m_VY};
     int32_t* flagged = g_Search.m_Flagged;
     const int n = RunScreen(in, flagged);
+    m_Screened = true;
     CBlobMask& seen = g_Search.m_Seen[v];
     for (int k = 0; k < n; ++k) {
         seen.Set(flagged[k]);
@@ -265,16 +300,24 @@ void CPlanSearch::Consider(int v, int32_t j)
     // The tests BuildPlans applies to every blob, in the view's state.
     CBlobBrain& brain = *m_Brain;
     const CBlob& self = brain.Self();
+    // Blobs outside the view's prey masses fail the ratio test, which they are spared (the
+    // index's masses are the blobs' own).
+    const View& view = m_Views[v];
+    const float mass = m_Index ? m_Index->Masses()[j] : brain.m_Blobs[j].m_Mass;
+    if (self.m_Mass > 0.0f && (mass < view.m_LightestPrey || mass > view.m_HeaviestPrey))
+        return;
     const CBlob& b = brain.m_Blobs[j];
     if (j == brain.m_SelfIndex || !IsPreySize(b.m_Mass, self.m_Mass))
         return;
+    // With the index every blob has been screened, which worked out the kick's speed.
     float t1 = 0.0f, t2 = 0.0f;
-    const int n = brain.InterceptTimes(j, t1, t2);
+    const int n = m_Screened ? brain.InterceptTimesAt(j, g_Search.m_KickSpeed[j], t1, t2)
+                             : brain.InterceptTimes(j, t1, t2);
     if (n == 0)
         return;
-    // A plan must complete before either of the two reaches the wall.
-    const CBrainIndex* index = brain.Index();
-    const float limit = std::min(index ? index->WallTime(j) : b.TimeToArenaWall(), m_Views[v].m_WallTime);
+    // A plan must complete before either of the two reaches the wall. (The index keeps the
+    // blob's own time once worked out; every view of the decision sees the blob the same.)
+    const float limit = std::min(m_Index ? m_Index->WallTime(j) : b.TimeToArenaWall(), view.m_WallTime);
     if (t1 > limit)
         return;
     if (n == 1)
@@ -284,7 +327,8 @@ void CPlanSearch::Consider(int v, int32_t j)
     float bound = b.m_Mass / t1;
     if (b.m_HasBrain)
         bound *= brain.m_Params->m_CreatureBias;
-    if (!(bound >= 0.1f))
+    // A candidate that cannot beat the threshold would never come up.
+    if (!(bound >= 0.1f) || !(bound > m_Threshold))
         return;
     SearchScratch& s = g_Search;
     const int id = s.m_CandidateCount++;
@@ -320,15 +364,14 @@ void CPlanSearch::Work(int32_t candidate)
 
 void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
 {
-    CBlobBrain& brain = *m_Brain;
     SearchScratch& s = g_Search;
     if (kind == EEntry::Candidate) {
         Work(id);
         return;
     }
-    const CBrainIndex& index = *brain.Index();
+    const CBrainIndex& index = *m_Index;
     if (kind == EEntry::Cell) {
-        const BrainCell& cell = index.Grid(id & 1).Cell(id >> 1);
+        const BrainCell& cell = index.Grid(id & kGridBits).Cell(id >> kGridShift);
         const CBlobMask& seen = s.m_Seen[v];
         EnterView(v);
         index.ForEachInCell(cell, [&](int32_t j) {
@@ -338,8 +381,8 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
         LeaveView(v);
         return;
     }
-    // The lowest bit of an id is the grid, the rest the ring, block or cell.
-    const int g = id & 1;
+    // The lowest bits of an id are the grid, the rest the ring, block or cell.
+    const int g = id & kGridBits;
     const BrainGrid& grid = index.Grid(g);
     const float floor = std::max(m_Threshold, 0.0f);
     auto push = [&](const BrainCell& cell, EEntry what, int at) {
@@ -347,33 +390,31 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
             return;
         const float key = CellKey(m_Views[v], cell, floor);
         if (key >= 0.1f && key > floor)
-            Push(key, what, v, at << 1 | g);
+            Push(key, what, v, at << kGridShift | g);
     };
     if (kind == EEntry::Block) {
-        const int b = id >> 1;
+        const int b = id >> kGridShift;
         float keys[BrainGrid::kBlock * BrainGrid::kBlock];
         if (!BlockCellKeys(m_Views[v], grid, b, keys)) {
-            grid.ForEachCellOf(
-                b, [&](const BrainCell& cell) { push(cell, EEntry::Cell, static_cast<int>(&cell - grid.m_Cells)); });
+            grid.ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int c, int) { push(cell, EEntry::Cell, c); });
             return;
         }
-        grid.ForEachCellOf(b, [&](const BrainCell& cell) {
-            const int c = static_cast<int>(&cell - grid.m_Cells);
-            const float key = keys[BlockLane(grid, c)];
+        grid.ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int c, int lane) {
+            const float key = keys[lane];
             if (cell.m_Begin != cell.m_End && key >= 0.1f && key > floor)
-                Push(key, EEntry::Cell, v, c << 1 | g);
+                Push(key, EEntry::Cell, v, c << kGridShift | g);
         });
         return;
     }
     // A ring: its blocks wait by their own keys, the rings beyond by the next ring's.
     const View& view = m_Views[v];
     CBrainIndex::CRings rings(grid.m_BlockShape, view.m_X, view.m_Y);
-    if (!rings.Seek(id >> 1))
+    if (!rings.Seek(id >> kGridShift))
         return;
     rings.ForEachCell([&](int b) { push(grid.Block(b), EEntry::Block, b); });
     if (!rings.Next())
         return;
-    const float heaviest = std::min(grid.m_All.m_MaxMass, brain.Self().m_Mass);
+    const float heaviest = std::min(grid.m_All.m_MaxMass, view.m_HeaviestPrey);
     BlobRange beyond[4];
     const int n = RangesBeyond(grid, MoverOf(view), rings.Distance(), beyond);
     const float t = LeastBound(beyond, n, [&](const BlobRange& r) {
@@ -384,7 +425,7 @@ void CPlanSearch::Expand(EEntry kind, int v, int32_t id)
         return;
     const float key = heaviest * kHigh / t;
     if (key >= 0.1f && key > floor)
-        Push(key, EEntry::Ring, v, rings.Ring() << 1 | g);
+        Push(key, EEntry::Ring, v, rings.Ring() << kGridShift | g);
 }
 
 bool CPlanSearch::Next(BrainPlan& plan, int32_t& order)

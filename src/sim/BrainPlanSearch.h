@@ -5,6 +5,7 @@
 #include "sim/BlobBrain.h"
 
 struct BrainCell;
+class CBrainIndex;
 
 // The intercept plans of one decision in the order of the plan list (best score first; of equal
 // scores the later candidate), worked out only as far as they are asked for.
@@ -58,6 +59,8 @@ private:
     void Screen(int view);
 
     CBlobBrain* m_Brain = nullptr;
+    const CBrainIndex* m_Index = nullptr; // the index the views were laid out by, if any
+    bool m_Screened = false;              // a view was screened: the kicks' speeds are known
     float m_Threshold = 0.0f;
     int m_Given = 0;
     int m_ViewCount = 0;

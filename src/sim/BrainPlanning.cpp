@@ -84,7 +84,13 @@ int CBlobBrain::InterceptTimes(int32_t j, float& t1, float& t2) const
     const CBlob& b = m_Blobs[j];
     const float budget = m_Params->m_InterceptBudget;
     const float spent = std::min(budget * b.m_Mass, budget * (self.m_Mass - b.m_Mass));
-    const float speed = self.m_EjectSpeed * g_RecoilFactor * spent / (self.m_Mass - spent);
+    return InterceptTimesAt(j, self.m_EjectSpeed * g_RecoilFactor * spent / (self.m_Mass - spent), t1, t2);
+}
+
+int CBlobBrain::InterceptTimesAt(int32_t j, float speed, float& t1, float& t2) const
+{
+    const CBlob& self = Self();
+    const CBlob& b = m_Blobs[j];
     const float px = b.m_X - self.m_X, py = b.m_Y - self.m_Y;
     const float vx = b.m_VX - self.m_VX, vy = b.m_VY - self.m_VY;
     // |dp + dv t| = speed t. When the kick's speed equals the relative speed the leading

@@ -27,7 +27,11 @@ int RangesBeyond(const BrainGrid& grid, const Mover& self, float distance, BlobR
     const BrainCell& all = grid.m_All;
     if (all.m_MinX > all.m_MaxX)
         return 0;
-    BlobRange whole = RangeOf(all, self);
+    return RangesBeyond(RangeOf(all, self), distance, out);
+}
+
+int RangesBeyond(const BlobRange& whole, float distance, BlobRange out[4])
+{
     int n = 0;
     // Right, left, below, above: each part of the grid that far out along one axis.
     const float d = distance * kLow;
@@ -103,19 +107,23 @@ bool TameValue(float v)
 
 constexpr int kCellsPerBlock = BrainGrid::kBlock * BrainGrid::kBlock;
 
-// Walks every grid of the index in rings of blocks around (x, y): stop(grid, distance) ends the
-// walk of a grid at the ring that far away; before that every block that `fits` (a group of
+// Walks every grid of the index in rings of blocks around the creature: stop(grid, whole,
+// distance) ends the walk of a grid (whose blobs' range is `whole`) at the ring that far away; before that every block that `fits` (a group of
 // blobs whose bounds do not rule them all out) has its cells' bounds worked out at once by
 // bounds(grid, block, out) where that answers true, and every cell that fits with its bound,
 // fitsWith(cell, bound), has its blobs taken; elsewhere every cell that `fits`.
 template <class Stop, class Fits, class Bounds, class FitsWith, class Take>
-void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Bounds bounds, FitsWith fitsWith,
+void WalkGrids(const CBrainIndex& index, const Mover& mover, Stop stop, Fits fits, Bounds bounds, FitsWith fitsWith,
                Take take)
 {
     for (int g = 0; g < CBrainIndex::kGrids; ++g) {
         const BrainGrid& grid = index.Grid(g);
-        for (CBrainIndex::CRings rings(grid.m_BlockShape, x, y); rings.Next();) {
-            if (stop(grid, rings.Distance()))
+        // A grid none of whose blobs fits is left whole.
+        if (grid.m_All.m_MinX > grid.m_All.m_MaxX || !fits(grid.m_All))
+            continue;
+        const BlobRange whole = RangeOf(grid.m_All, mover);
+        for (CBrainIndex::CRings rings(grid.m_BlockShape, mover.m_X, mover.m_Y); rings.Next();) {
+            if (stop(grid, whole, rings.Distance()))
                 break;
             rings.ForEachCell([&](int b) {
                 const BrainCell& block = grid.Block(b);
@@ -123,11 +131,10 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
                     return;
                 float bound[kCellsPerBlock];
                 const bool lanes = bounds(grid, b, bound);
-                grid.ForEachCellOf(b, [&](const BrainCell& cell) {
+                grid.ForEachCellAndLaneOf(b, [&](const BrainCell& cell, int, int lane) {
                     if (cell.m_Begin == cell.m_End)
                         return;
-                    const int c = static_cast<int>(&cell - grid.m_Cells);
-                    if (lanes ? fitsWith(cell, bound[BlockLane(grid, c)]) : fits(cell))
+                    if (lanes ? fitsWith(cell, bound[lane]) : fits(cell))
                         index.ForEachInCell(cell, take);
                 });
             });
@@ -137,10 +144,10 @@ void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits,
 
 // WalkGrids with each cell tested as its block is.
 template <class Stop, class Fits, class Take>
-void WalkGrids(const CBrainIndex& index, float x, float y, Stop stop, Fits fits, Take take)
+void WalkGrids(const CBrainIndex& index, const Mover& mover, Stop stop, Fits fits, Take take)
 {
     WalkGrids(
-        index, x, y, stop, fits, [](const BrainGrid&, int, float*) { return false; },
+        index, mover, stop, fits, [](const BrainGrid&, int, float*) { return false; },
         [](const BrainCell&, float) { return false; }, take);
 }
 
@@ -178,8 +185,10 @@ const CBlobMask* CBlobBrain::ThreatCandidates() const
     index->ForEachLoose(take);
     // A threat's gap, its centre distance less its radius, is at most the reach.
     WalkGrids(
-        *index, self.m_X, self.m_Y,
-        [&](const BrainGrid& grid, float d) { return d * kLow > (reach + grid.m_All.m_MaxRadius) * kHigh; },
+        *index, mover,
+        [&](const BrainGrid& grid, const BlobRange&, float d) {
+            return d * kLow > (reach + grid.m_All.m_MaxRadius) * kHigh;
+        },
         [&](const BrainCell& cell) {
             const float within = (reach + cell.m_MaxRadius) * kHigh;
             return cell.m_MaxMass >= self.m_Mass && !(RangeOf(cell, mover).m_Near2 * (kLow * kLow) > within * within);
@@ -203,18 +212,25 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
     // The scan keeps the earliest contact: what the nearer blobs give bounds the farther ones.
     float bound = earliest;
     const float* masses = index->Masses();
+    // Only blobs whose contact the scan would take can be its result (a later contact than one
+    // already found never is), and only they are candidates.
     auto take = [&](int32_t j) {
-        if (j == m_SelfIndex || !(self.m_Mass <= masses[j]) || mask.Has(j))
+        if (j == m_SelfIndex || !(self.m_Mass <= masses[j]))
             return;
         const CBlob& b = m_Blobs[j];
-        mask.Set(j);
         float t;
         if (!self.TimeToContact(b, reach + b.m_Radius, t))
             return;
-        if (t >= 0.0f)
-            bound = std::min(bound, t);
-        else if (withContact && self.TimeOfClosestApproach(b) >= 0.0f)
+        if (t >= 0.0f) {
+            if (!(t <= bound))
+                return;
+            bound = t;
+        } else if (withContact && self.TimeOfClosestApproach(b) >= 0.0f) {
             bound = 0.0f;
+        } else {
+            return;
+        }
+        mask.Set(j);
     };
     index->ForEachLoose(take);
     auto contact = [&](const BlobRange& r) {
@@ -222,10 +238,10 @@ const CBlobMask* CBlobBrain::CollisionCandidates(float earliest, bool withContac
     };
     auto later = [&](const BlobRange& r) { return contact(r) > bound; };
     WalkGrids(
-        *index, self.m_X, self.m_Y,
-        [&](const BrainGrid& grid, float d) {
+        *index, mover,
+        [&](const BrainGrid&, const BlobRange& whole, float d) {
             BlobRange beyond[4];
-            const int n = RangesBeyond(grid, mover, d, beyond);
+            const int n = RangesBeyond(whole, d, beyond);
             return LeastBound(beyond, n, contact) > bound;
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= self.m_Mass && !later(RangeOf(cell, mover)); },
@@ -250,44 +266,53 @@ const CBlobMask* CBlobBrain::PreyCandidates(float score, float limit) const
     // farther out needs longer to come near and weighs at most as much as the heaviest.
     float best = score;
     const float* masses = index->Masses();
+    // A hundredth and 99 % of the creature's mass, widened far beyond their rounding: blobs
+    // outside are of no prey size.
+    const float lightest = 0.0099f * self.m_Mass, heaviest = 0.9901f * self.m_Mass;
     auto take = [&](int32_t j) {
-        // The scan passes over blobs of no prey size, which need not be candidates.
-        const float ratio = masses[j] / self.m_Mass;
-        if (j == m_SelfIndex || !(ratio >= 0.01f && ratio <= 0.99f) || !(masses[j] < self.m_Mass) || mask.Has(j))
+        // Only blobs that pass the scan's tests can be its result, and only they are candidates.
+        if (j == m_SelfIndex || !(masses[j] >= lightest && masses[j] <= heaviest && masses[j] < self.m_Mass))
             return;
-        mask.Set(j);
         const CBlob& b = m_Blobs[j];
         const float t = self.TimeOfClosestApproach(b);
         if (!(t >= 0.0f && t <= limit) || self.SeparationAt(b, t) > 0.5f * b.m_Radius + self.m_Radius)
             return;
+        const float ratio = masses[j] / self.m_Mass;
+        if (!(ratio >= 0.01f && ratio <= 0.99f))
+            return;
+        mask.Set(j);
         float s = b.m_Mass / t;
         if (b.m_HasBrain)
             s *= bias;
         best = std::max(best, s);
     };
     index->ForEachLoose(take);
-    // Beaten: a blob that cannot be near before `limit`, or whose score cannot pass the best.
-    auto beaten = [&](float t, float mass) { return t > limit || (t > 0.0f && mass * kHigh / t < best); };
+    // Beaten: a blob that cannot be near before `limit`, or whose score (its mass over a time
+    // of at least t, rounded once) cannot pass the best.
+    auto beaten = [&](float t, float mass) { return t > limit || (t > 0.0f && mass * kHigh < best * t); };
     auto passTime = [&](const BlobRange& r, float mass) {
         return PassTimeBound(r, PassReach(r, self.m_Radius), [&](float t) { return beaten(t, mass); });
     };
     auto preySized = [&](const BrainCell& cell) {
-        return !(cell.m_MinMass >= self.m_Mass || cell.m_MaxMass / self.m_Mass < 0.01f ||
-                 cell.m_MinMass / self.m_Mass > 0.99f);
+        return !(cell.m_MinMass >= self.m_Mass || cell.m_MaxMass < lightest || cell.m_MinMass > heaviest);
     };
     WalkGrids(
-        *index, self.m_X, self.m_Y,
-        [&](const BrainGrid& grid, float d) {
+        *index, mover,
+        [&](const BrainGrid& grid, const BlobRange& whole, float d) {
             BlobRange beyond[4];
-            const int n = RangesBeyond(grid, mover, d, beyond);
-            const float heaviest = std::min(grid.m_All.m_MaxMass, self.m_Mass);
-            return beaten(LeastBound(beyond, n, [&](const BlobRange& r) { return passTime(r, heaviest); }), heaviest);
+            const int n = RangesBeyond(whole, d, beyond);
+            const float most = std::min(grid.m_All.m_MaxMass, heaviest);
+            return beaten(LeastBound(beyond, n, [&](const BlobRange& r) { return passTime(r, most); }), most);
         },
         [&](const BrainCell& cell) {
-            return preySized(cell) && !beaten(passTime(RangeOf(cell, mover), cell.m_MaxMass), cell.m_MaxMass);
+            const float most = std::min(cell.m_MaxMass, heaviest);
+            return preySized(cell) && !beaten(passTime(RangeOf(cell, mover), most), most);
         },
         [&](const BrainGrid& grid, int b, float* out) { return BlockPassBounds(mover, self.m_Radius, grid, b, out); },
-        [&](const BrainCell& cell, float t) { return preySized(cell) && !beaten(t, cell.m_MaxMass); }, take);
+        [&](const BrainCell& cell, float t) {
+            return preySized(cell) && !beaten(t, std::min(cell.m_MaxMass, heaviest));
+        },
+        take);
     return &mask;
 }
 
@@ -299,7 +324,6 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
     // Named members, not a structured binding: the lambdas below capture them, which not
     // every compiler the game is built with allows for a binding.
     const Seeker seeker = SeekerOf(Self(), *m_Params);
-    const CBlob& self = seeker.m_Self;
     const Mover& mover = seeker.m_Mover;
     const float reach = seeker.m_Reach;
     CBlobMask& mask = EmptyCandidates(m_BlobCount);
@@ -314,10 +338,10 @@ const CBlobMask* CBlobBrain::DangerCandidates(float lighter, float horizon) cons
     auto beyond = [&](float t) { return t > 0.0f && t >= horizon; };
     auto contact = [&](const BlobRange& r) { return ContactTimeBound(r, reach, beyond); };
     WalkGrids(
-        *index, self.m_X, self.m_Y,
-        [&](const BrainGrid& grid, float d) {
+        *index, mover,
+        [&](const BrainGrid&, const BlobRange& whole, float d) {
             BlobRange ranges[4];
-            const int n = RangesBeyond(grid, mover, d, ranges);
+            const int n = RangesBeyond(whole, d, ranges);
             return beyond(LeastBound(ranges, n, contact));
         },
         [&](const BrainCell& cell) { return cell.m_MaxMass >= lighter && !beyond(contact(RangeOf(cell, mover))); },

@@ -77,6 +77,8 @@ inline BlobRange RangeOf(const BrainCell& cell, const Mover& self)
 // The blobs of `grid` at least `distance` away from `self` across or down (every blob of a
 // ring that far out or farther), as up to four ranges; returns how many.
 int RangesBeyond(const BrainGrid& grid, const Mover& self, float distance, BlobRange out[4]);
+// The same for a grid that holds a blob, its blobs' range `whole` (RangeOf its m_All) given.
+int RangesBeyond(const BlobRange& whole, float distance, BlobRange out[4]);
 
 namespace detail {
 
@@ -209,13 +211,23 @@ inline float KickPerPreyMass(float ejectSpeed, float budget, float m)
 // InterceptTimes rounds it) is within 2^-10 of the closing speed, where rounding decides the
 // quadratic's roots, or a value is too large to bound.
 constexpr float kScreenTolerance = 1.0f / 1024.0f;
-inline bool NeedsExactIntercept(float selfMass, float budget, float push, float m, float vx, float vy)
+// The kick's speed against prey of mass m, as InterceptTimes rounds it.
+inline float KickSpeed(float selfMass, float budget, float push, float m)
 {
     const float spent = std::min(budget * m, budget * (selfMass - m));
-    const float speed = push * spent / (selfMass - spent);
+    return push * spent / (selfMass - spent);
+}
+// The screen with that speed given (it depends on the masses only, so every view of a
+// decision shares it).
+inline bool NeedsExactInterceptAt(float speed, float vx, float vy)
+{
     const float x = speed * speed;
     const float y = vx * vx + vy * vy;
     return !(std::fabs(x - y) > kScreenTolerance * y && x < 1e30f);
+}
+inline bool NeedsExactIntercept(float selfMass, float budget, float push, float m, float vx, float vy)
+{
+    return NeedsExactInterceptAt(KickSpeed(selfMass, budget, push, m), vx, vy);
 }
 
 // The smallest bound over the ranges, which stands for every blob in any of them; INFINITY

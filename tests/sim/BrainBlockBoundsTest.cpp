@@ -68,6 +68,7 @@ CPlanSearch::View RandomView(CDraw& draw)
     CPlanSearch::View view{};
     view.m_X = draw.Value(500), view.m_Y = draw.Value(500);
     view.m_VX = draw.Value(200), view.m_VY = draw.Value(200);
+    view.m_Speed = std::sqrt(view.m_VX * view.m_VX + view.m_VY * view.m_VY);
     view.m_Kick = draw.Positive(300);
     view.m_KickPerMass = draw.Positive(20);
     const float mass = 1.0f + draw.Positive(100);

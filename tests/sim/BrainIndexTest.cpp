@@ -11,6 +11,7 @@
 #include "Fingerprint.h"
 #include "SimTestSupport.h"
 #include "sim/BlobBrain.h"
+#include "sim/BrainBlockBounds.h"
 #include "sim/BrainReach.h"
 
 namespace {
@@ -81,6 +82,15 @@ protected:
         const float contact = ContactTimeBound(range, reach);
         const float pass = PassTimeBound(range, 0.5f * range.m_Radius + self.m_Radius);
         const float push = self.m_EjectSpeed * g_RecoilFactor;
+        // The plan search's view of the creature, as it is worked out there.
+        CPlanSearch::View view{};
+        view.m_X = self.m_X, view.m_Y = self.m_Y, view.m_VX = self.m_VX, view.m_VY = self.m_VY;
+        view.m_Speed = self.Speed();
+        view.m_WallTime = INFINITY;
+        view.m_Kick = KickBound(self.m_EjectSpeed, p.m_InterceptBudget, self.m_Mass, 0.0f, self.m_Mass);
+        view.m_KickPerMass = KickPerPreyMass(self.m_EjectSpeed, p.m_InterceptBudget, self.m_Mass);
+        view.m_LightestPrey = 0.0099f * self.m_Mass, view.m_HeaviestPrey = 0.9901f * self.m_Mass;
+        const float key = CellKey(view, CellOfDealt(), 0.0f);
         for (int j = 2; j < W().m_BlobCount; ++j) {
             const CBlob& b = W().Blob(j);
             float t;
@@ -104,6 +114,14 @@ protected:
                 Brain().InterceptTimes(j, t1, t2) > 0) {
                 const float kick = KickBound(self.m_EjectSpeed, p.m_InterceptBudget, self.m_Mass, b.m_Mass, b.m_Mass);
                 EXPECT_GE(t1, InterceptTimeBound(range, kick)) << "intercept of blob " << j;
+                // The cell waits in the search by a key no prey in it can beat, whatever heavier
+                // blob shares the cell; a key that is not pushed leaves only prey not worth it.
+                const float bound = b.m_Mass / t1;
+                if (key >= 0.1f) {
+                    EXPECT_GE(key, bound) << "key of the cell of blob " << j;
+                } else {
+                    EXPECT_LT(bound, 0.1f) << "blob " << j << " left out of the search";
+                }
                 // The kick's speed as InterceptTimes works it out, within both bounds.
                 const float spent =
                     std::min(p.m_InterceptBudget * b.m_Mass, p.m_InterceptBudget * (self.m_Mass - b.m_Mass));
