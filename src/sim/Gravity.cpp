@@ -324,7 +324,7 @@ struct WideSources {
     int m_Last = 0; // the highest index among them
 };
 
-// The blobs j .. j + 15, as the pulls on them need them.
+// Up to 16 blobs from j on, as the pulls on them need them.
 struct WideBlock {
     __m512 m_X, m_Y, m_M;
     __m512i m_Flip;        // the sign bit where the blob is an attractor or a repulsor
