@@ -434,6 +434,23 @@ CDavodavuva::MotionResult CDavodavuva::CensusWallsAndMotion(float inverseStep, f
     return result;
 }
 
+namespace {
+
+// The velocity takes the step's force over the mass; a blob known to feel no force takes the
+// zero as it is, which is what the divisions would give.
+inline __attribute__((always_inline)) void Accelerate(CBlob& b, float fx, float fy, bool noForce)
+{
+    if (noForce) {
+        b.m_VX += fx;
+        b.m_VY += fy;
+    } else {
+        b.m_VX += fx / b.m_Mass;
+        b.m_VY += fy / b.m_Mass;
+    }
+}
+
+} // namespace
+
 inline __attribute__((always_inline)) void CDavodavuva::Move(int i, float h)
 {
     CBlob& b = m_Blobs[i];
@@ -444,13 +461,7 @@ inline __attribute__((always_inline)) void CDavodavuva::Move(int i, float h)
         const float fy = (half ? 0.5f * b.m_FY : b.m_FY) * h;
         // No force (the usual case without gravity): a zero over a positive mass is that zero
         // itself, so the two divisions can be skipped.
-        if (fx == 0.0f && fy == 0.0f && b.m_Mass > 0.0f) {
-            b.m_VX += fx;
-            b.m_VY += fy;
-        } else {
-            b.m_VX += fx / b.m_Mass;
-            b.m_VY += fy / b.m_Mass;
-        }
+        Accelerate(b, fx, fy, fx == 0.0f && fy == 0.0f && b.m_Mass > 0.0f);
     }
     MoveListed(i, h);
 }
@@ -463,13 +474,7 @@ inline __attribute__((always_inline)) void CDavodavuva::MovePlain(int i, float h
     CBlob& b = m_Blobs[i];
     const float fx = b.m_FX * h;
     const float fy = b.m_FY * h;
-    if ((BitsOf(b.m_FX) | BitsOf(b.m_FY)) == 0) {
-        b.m_VX += fx;
-        b.m_VY += fy;
-    } else {
-        b.m_VX += fx / b.m_Mass;
-        b.m_VY += fy / b.m_Mass;
-    }
+    Accelerate(b, fx, fy, (BitsOf(b.m_FX) | BitsOf(b.m_FY)) == 0);
     MoveListed(i, h);
 }
 

@@ -163,6 +163,18 @@ void ReferenceGravity(CDavodavuva& w, std::vector<float>& fx, std::vector<float>
     }
 }
 
+// The force pass on the dish as it stands gives the rule's forces, to the bit.
+void ExpectTheRuleSForces(CDavodavuva& w)
+{
+    std::vector<float> fx, fy;
+    ReferenceGravity(w, fx, fy);
+    w.ApplyGravity();
+    for (int i = 0; i < w.m_BlobCount; ++i) {
+        ASSERT_EQ(std::memcmp(&fx[i], &w.Blob(i).m_FX, sizeof(float)), 0) << i;
+        ASSERT_EQ(std::memcmp(&fy[i], &w.Blob(i).m_FY, sizeof(float)), 0) << i;
+    }
+}
+
 // At every width of the vector lanes: the 16-lane form takes sources sixteen at a time, the
 // 8-lane form four, and 40 sources among 700 blobs leave part groups and a tail of blobs.
 TEST_F(GravityTest, ManySourcesGiveExactlyTheRuleSForces)
@@ -184,13 +196,7 @@ TEST_F(GravityTest, ManySourcesGiveExactlyTheRuleSForces)
             W().Blob(10).m_X = W().Blob(20).m_X; // two blobs at one point
             W().Blob(10).m_Y = W().Blob(20).m_Y;
             W().Blob(20).m_IsAttractor = true;
-            std::vector<float> fx, fy;
-            ReferenceGravity(W(), fx, fy);
-            W().ApplyGravity();
-            for (int i = 0; i < W().m_BlobCount; ++i) {
-                ASSERT_EQ(std::memcmp(&fx[i], &W().Blob(i).m_FX, sizeof(float)), 0) << i;
-                ASSERT_EQ(std::memcmp(&fy[i], &W().Blob(i).m_FY, sizeof(float)), 0) << i;
-            }
+            ExpectTheRuleSForces(W());
             TearDown();
         }
     }
@@ -230,13 +236,7 @@ TEST_F(GravityTest, ManySourcesAtEveryScaleGiveExactlyTheRuleSForces)
                 else
                     b.m_Y = std::nextafter(source.m_Y, 1e30f);
             }
-            std::vector<float> fx, fy;
-            ReferenceGravity(W(), fx, fy);
-            W().ApplyGravity();
-            for (int i = 0; i < W().m_BlobCount; ++i) {
-                ASSERT_EQ(std::memcmp(&fx[i], &W().Blob(i).m_FX, sizeof(float)), 0) << i;
-                ASSERT_EQ(std::memcmp(&fy[i], &W().Blob(i).m_FY, sizeof(float)), 0) << i;
-            }
+            ExpectTheRuleSForces(W());
             TearDown();
         }
     }
