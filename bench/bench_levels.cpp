@@ -68,14 +68,15 @@ void BM_LevelStep(benchmark::State& state)
 }
 // Zone 21 level 10: eleven feraxes among 1140 blobs; zone 20 level 1: forty creatures among 80.
 // Restarting every 80 or 800 steps: the first second of play, or the first ten. Further into the
-// endless zone (levels 40, 80, 200: a bigger dish, up to 3000 blobs, and a ferax more each
-// level) the first three seconds.
+// endless zone (levels 40, 80, 200, 500: a bigger dish, up to 3000 blobs, and a ferax more
+// each level) the first three seconds.
 BENCHMARK(BM_LevelStep)
     ->Args({21, 10, 80})
     ->Args({21, 10, 800})
     ->Args({21, 40, 240})
     ->Args({21, 80, 240})
     ->Args({21, 200, 240})
+    ->Args({21, 500, 240})
     ->Args({20, 1, 80})
     ->Args({20, 1, 800})
     ->Unit(benchmark::kMicrosecond);
