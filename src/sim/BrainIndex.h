@@ -95,9 +95,8 @@ struct BrainGrid {
 // the blobs at least as heavy as the lightest creature, which are all that the scans for a
 // creature's threats and collisions walk (a grid whose heaviest blob is lighter than the
 // creature is passed over whole). Which grid a blob has changes only how fast a query runs.
-// Blobs the grids
-// cannot bound (values that are not finite or are absurdly large, or blobs that joined the world
-// after the build) sit in a short list of their own, which every query visits.
+// Blobs the grids cannot bound (values that are not finite or are absurdly large, or blobs that
+// joined the world after the build) sit in a short list of their own, which every query visits.
 //
 // The pass of the brains changes a few blobs (an ejection slows the shooter down, adds a blob
 // and may remove one); the world reports every such change, so the bounds hold for the blobs as
