@@ -108,10 +108,11 @@ bool TameValue(float v)
 constexpr int kCellsPerBlock = BrainGrid::kBlock * BrainGrid::kBlock;
 
 // Walks every grid of the index in rings of blocks around the creature: stop(grid, whole,
-// distance) ends the walk of a grid (whose blobs' range is `whole`) at the ring that far away; before that every block that `fits` (a group of
-// blobs whose bounds do not rule them all out) has its cells' bounds worked out at once by
-// bounds(grid, block, out) where that answers true, and every cell that fits with its bound,
-// fitsWith(cell, bound), has its blobs taken; elsewhere every cell that `fits`.
+// distance) ends the walk of a grid (whose blobs' range is `whole`) at the ring that far away;
+// before that every block that `fits` (a group of blobs whose bounds do not rule them all out)
+// has its cells' bounds worked out at once by bounds(grid, block, out) where that answers true,
+// and every cell that fits with its bound, fitsWith(cell, bound), has its blobs taken;
+// elsewhere every cell that `fits`.
 template <class Stop, class Fits, class Bounds, class FitsWith, class Take>
 void WalkGrids(const CBrainIndex& index, const Mover& mover, Stop stop, Fits fits, Bounds bounds, FitsWith fitsWith,
                Take take)
